@@ -1,0 +1,89 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program's two logs, as plain lines: the debug log (verbose, debug, warning) on standard
+// output and the error log on standard error, plus an optional file that receives both.
+//
+// Any thread may write. Registered secrets are replaced by "***" in every line before it reaches a
+// sink, so a password that slips into a message (a URL, an error text) is never written.
+//
+//   log::Debug("Starting Dropdown Value: {}", index);
+//   log::Error("{}.{}: {}", component, operation, what);
+namespace orvane::log {
+
+enum class Level { Verbose, Debug, Warning, Error };
+
+std::string_view LevelName(Level level);
+
+// Lines below this level are dropped. Default: Debug.
+void SetLevel(Level minimum);
+Level CurrentLevel();
+bool Enabled(Level level);
+
+// Writes one line (secrets redacted) to the sinks of its log.
+void Write(Level level, std::string_view line);
+
+// Also writes every line to this file (appending; folders are created). Returns false with the
+// reason in `error` when the file cannot be opened.
+bool OpenFile(const std::string& path, std::string& error);
+
+// Every later line has each occurrence of `secret` replaced by "***". Empty secrets are ignored.
+void AddSecret(std::string secret);
+std::string Redact(std::string_view line);
+
+template <typename... Args> void Verbose(fmt::format_string<Args...> format, Args&&... args) {
+    if (Enabled(Level::Verbose))
+        Write(Level::Verbose, fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args> void Debug(fmt::format_string<Args...> format, Args&&... args) {
+    if (Enabled(Level::Debug))
+        Write(Level::Debug, fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args> void Warning(fmt::format_string<Args...> format, Args&&... args) {
+    if (Enabled(Level::Warning))
+        Write(Level::Warning, fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args> void Error(fmt::format_string<Args...> format, Args&&... args) {
+    Write(Level::Error, fmt::format(format, std::forward<Args>(args)...));
+}
+
+struct Entry {
+    Level level;
+    std::string text;
+};
+
+// Collects every line written while it lives, whatever the level setting, and keeps them off the
+// console, so a test can assert on expected lines instead of printing them. Captures nest: the
+// innermost one receives the lines.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    std::vector<Entry> Entries() const;
+    // Lines of one level, in order.
+    std::vector<std::string> Lines(Level level) const;
+    // True when some line of `level` contains `fragment`.
+    bool Contains(Level level, std::string_view fragment) const;
+    size_t Count(Level level) const;
+    void Clear();
+
+private:
+    friend void Write(Level, std::string_view);
+    void Add(Level level, std::string text);
+
+    mutable std::mutex _mutex;
+    std::vector<Entry> _entries;
+    Capture* _outer = nullptr;
+};
+
+} // namespace orvane::log

@@ -1,0 +1,37 @@
+#include "platform/device/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::log {
+
+TEST(LogTest, CaptureReceivesLinesOfEveryLevelEvenBelowTheMinimum) {
+    SetLevel(Level::Warning);
+    Capture capture;
+    Verbose("step {}", 1);
+    Error("failed at {}", 7);
+    SetLevel(Level::Debug);
+    EXPECT_EQ(capture.Lines(Level::Verbose), std::vector<std::string>{"step 1"});
+    EXPECT_TRUE(capture.Contains(Level::Error, "failed at 7"));
+    EXPECT_EQ(capture.Count(Level::Debug), 0u);
+}
+
+TEST(LogTest, SecretsAreRedactedEverywhereInALine) {
+    AddSecret("hunter2");
+    AddSecret("hunter2x");
+    Capture capture;
+    Error("http://user:hunter2x@10.0.0.1/ and hunter2 again");
+    EXPECT_EQ(capture.Lines(Level::Error).at(0), "http://user:***@10.0.0.1/ and *** again");
+}
+
+TEST(LogTest, NestedCapturesRestoreTheOuterOne) {
+    Capture outer;
+    {
+        Capture inner;
+        Debug("inner");
+        EXPECT_EQ(inner.Count(Level::Debug), 1u);
+    }
+    Debug("outer");
+    EXPECT_EQ(outer.Lines(Level::Debug), std::vector<std::string>{"outer"});
+}
+
+} // namespace orvane::log
