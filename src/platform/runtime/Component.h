@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/runtime/MessageTable.h"
+#include "platform/runtime/Object.h"
+#include "platform/runtime/Ref.h"
+#include "platform/runtime/Routine.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class GameObject;
+class Scene;
+
+// The per-frame hooks a component type may define. The runtime detects at compile time which of
+// them a type overrides and calls only those.
+enum class Hook : uint8_t { Update, FixedUpdate, LateUpdate, OnGUI };
+inline constexpr size_t kHookCount = 4;
+
+// A behaviour attached to one game object. Override the hooks you need, publicly:
+//
+//   Awake      once, when created on an active object or on its object's first activation
+//   OnEnable   each time it becomes active and enabled
+//   Start      once, before its first Update (or fixed step) — the "first frame"
+//   Update / FixedUpdate / LateUpdate / OnGUI   every frame / fixed step / late / GUI pass
+//   OnDisable  each time it stops being active and enabled (also before OnDestroy)
+//   OnDestroy  once, when destroyed (only if it was ever awake)
+//
+// An exception thrown by a hook, an operation called by name, or a routine step ends that call;
+// the scene writes it to the error log with the component and the operation, and goes on.
+// Main thread only.
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnGUI() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Operations this type answers by name; none by default.
+    virtual const MessageTable& Messages() const;
+    // Lists every Ref the component holds, for remapping after a copy; none by default.
+    virtual void VisitReferences(ReferenceVisitor&) {}
+
+    GameObject& gameObject() const { return *_gameObject; }
+    Scene& scene() const;
+    // The type's name without namespaces, for logs.
+    std::string_view typeName() const { return _typeName; }
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    template <typename T> T* GetComponent() const;
+
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+    void Invoke(std::string_view operation, double delaySeconds,
+                std::source_location from = std::source_location::current());
+    void CancelInvoke(std::string_view operation);
+    bool IsInvoking(std::string_view operation) const;
+
+protected:
+    Component() = default;
+    // A copy keeps the fields and the enabled flag, and starts a fresh life (not awake, no object).
+    Component(const Component& other);
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class HookList;
+
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
+
+    GameObject* _gameObject = nullptr;
+    std::string_view _typeName;
+    Cloner _cloner = nullptr;
+    uint8_t _hooks = 0;
+    bool _enabled = true;
+    bool _awake = false;
+    bool _live = false; // between OnEnable and OnDisable
+    bool _started = false;
+    bool _startPending = false;
+    bool _destroyed = false;
+    std::array<int32_t, kHookCount> _hookSlots{-1, -1, -1, -1};
+};
+
+} // namespace orvane

@@ -1,0 +1,62 @@
+#include "platform/runtime/GameObject.h"
+
+#include "platform/runtime/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace orvane {
+
+GameObject::GameObject(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool active) {
+    _scene->AssertMainThread();
+    if (_activeSelf == active || _destroyed)
+        return;
+    _activeSelf = active;
+    _scene->UpdateActiveInHierarchy(*this, _parent ? _parent->_activeInHierarchy : true);
+}
+
+std::vector<GameObject*> GameObject::Children() const {
+    std::vector<GameObject*> children;
+    children.reserve(_children.size());
+    for (const auto& child : _children)
+        children.push_back(child.get());
+    return children;
+}
+
+void GameObject::SetParent(GameObject* parent) {
+    _scene->AssertMainThread();
+    if (parent == _parent || _destroyed)
+        return;
+    for (GameObject* ancestor = parent; ancestor; ancestor = ancestor->_parent)
+        assert(ancestor != this && "an object cannot become its own descendant");
+    auto& siblings = _parent ? _parent->_children : _scene->_roots;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == this; });
+    std::unique_ptr<GameObject> self = std::move(*it);
+    siblings.erase(it);
+    _parent = parent;
+    (parent ? parent->_children : _scene->_roots).push_back(std::move(self));
+    _scene->UpdateActiveInHierarchy(*this, parent ? parent->_activeInHierarchy : true);
+}
+
+size_t GameObject::SiblingIndex() const {
+    const auto& siblings = _parent ? _parent->_children : _scene->_roots;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == this; });
+    return static_cast<size_t>(it - siblings.begin());
+}
+
+std::string GameObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+    _scene->AssertMainThread();
+    component->_gameObject = this;
+    Component& attached = *component;
+    _components.push_back(std::move(component));
+    _scene->OnComponentAttached(attached);
+    return attached;
+}
+
+} // namespace orvane
