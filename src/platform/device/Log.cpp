@@ -76,6 +76,13 @@ std::string_view LevelName(Level level) {
     return "error";
 }
 
+std::optional<Level> ParseLevel(std::string_view name) {
+    for (Level level : {Level::Verbose, Level::Debug, Level::Warning, Level::Error})
+        if (LevelName(level) == name)
+            return level;
+    return std::nullopt;
+}
+
 void SetLevel(Level minimum) { gMinimum = minimum; }
 Level CurrentLevel() { return gMinimum; }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ namespace orvane::log {
 enum class Level { Verbose, Debug, Warning, Error };
 
 std::string_view LevelName(Level level);
+// The level whose LevelName is `name` ("verbose", "debug", "warning", "error"), if any.
+std::optional<Level> ParseLevel(std::string_view name);
 
 // Lines below this level are dropped. Default: Debug.
 void SetLevel(Level minimum);

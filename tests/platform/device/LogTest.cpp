@@ -34,4 +34,11 @@ TEST(LogTest, NestedCapturesRestoreTheOuterOne) {
     EXPECT_EQ(outer.Lines(Level::Debug), std::vector<std::string>{"outer"});
 }
 
+TEST(LogTest, LevelNamesParseBackAndOthersDoNot) {
+    for (Level level : {Level::Verbose, Level::Debug, Level::Warning, Level::Error})
+        EXPECT_EQ(ParseLevel(LevelName(level)), level);
+    EXPECT_EQ(ParseLevel("Debug"), std::nullopt);
+    EXPECT_EQ(ParseLevel(""), std::nullopt);
+}
+
 } // namespace orvane::log

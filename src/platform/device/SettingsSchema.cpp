@@ -1,0 +1,129 @@
+#include "platform/device/SettingsSchema.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvane {
+namespace {
+
+SettingDefinition Definition(std::string_view key, SettingType type) {
+    SettingDefinition setting;
+    setting.key = key;
+    setting.type = type;
+    return setting;
+}
+
+SettingDefinition String(std::string_view key, std::optional<std::string> value = std::nullopt) {
+    SettingDefinition setting = Definition(key, SettingType::String);
+    if (value)
+        setting.defaultValue = *value;
+    return setting;
+}
+
+SettingDefinition Secret(std::string_view key) {
+    SettingDefinition setting = String(key);
+    setting.secret = true;
+    return setting;
+}
+
+SettingDefinition Choice(std::string_view key, std::string value, std::vector<std::string_view> choices) {
+    SettingDefinition setting = String(key, std::move(value));
+    setting.choices = std::move(choices);
+    return setting;
+}
+
+SettingDefinition Bool(std::string_view key, bool value) {
+    SettingDefinition setting = Definition(key, SettingType::Bool);
+    setting.defaultValue = value;
+    return setting;
+}
+
+SettingDefinition Int(std::string_view key, std::optional<std::int64_t> value,
+                      std::int64_t minimum = INT64_MIN, std::int64_t maximum = INT64_MAX) {
+    SettingDefinition setting = Definition(key, SettingType::Int);
+    setting.intMinimum = minimum;
+    setting.intMaximum = maximum;
+    if (value)
+        setting.defaultValue = *value;
+    return setting;
+}
+
+SettingDefinition PositiveFloat(std::string_view key, double value) {
+    SettingDefinition setting = Definition(key, SettingType::Float);
+    setting.defaultValue = value;
+    setting.floatAbove = 0.0;
+    return setting;
+}
+
+const std::vector<SettingDefinition>& Table() {
+    static const std::vector<SettingDefinition> table = {
+        String("devicePortalUser"),
+        Secret("devicePortalPassword"),
+        String("devicePortalPasswordFile"),
+        String("testHeadsetAddress"),
+        String("localAddressProbeHost"),
+        String("recordLibraryName", "ScenarioRecords"),
+        PositiveFloat("fixedDeltaTime", 0.02),
+        Bool("legacyLink", false),
+        Choice("logLevel", "debug", {"verbose", "debug", "warning", "error"}),
+        String("deviceId"),
+        Int("discovery.port", 47777, 1, 65535),
+        PositiveFloat("discovery.interval", 3.0),
+        Int("discovery.handshake", std::nullopt),
+        String("discovery.broadcastAddress", "255.255.255.255"),
+        Int("transport.port", 7777, 1, 65535),
+        PositiveFloat("link.timeout", 3.0),
+    };
+    return table;
+}
+
+constexpr std::string_view kNonSettingEnvironmentNames[] = {"ORVANE_ASSET_DIR"};
+
+} // namespace
+
+std::span<const SettingDefinition> SettingsSchema() {
+    return Table();
+}
+
+const SettingDefinition* FindSetting(std::string_view key) {
+    const auto& table = Table();
+    auto found = std::find_if(table.begin(), table.end(),
+                              [&](const SettingDefinition& setting) { return setting.key == key; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+std::string SettingEnvironmentName(std::string_view key) {
+    std::string name = "ORVANE_";
+    for (size_t i = 0; i < key.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(key[i]);
+        unsigned char previous = i > 0 ? static_cast<unsigned char>(key[i - 1]) : 0;
+        if (c == '.') {
+            name.push_back('_');
+            continue;
+        }
+        if (std::isupper(c) && (std::islower(previous) || std::isdigit(previous)))
+            name.push_back('_');
+        name.push_back(static_cast<char>(std::toupper(c)));
+    }
+    return name;
+}
+
+std::span<const std::string_view> NonSettingEnvironmentNames() {
+    return kNonSettingEnvironmentNames;
+}
+
+std::string_view SettingTypeName(SettingType type) {
+    switch (type) {
+    case SettingType::Bool:
+        return "bool";
+    case SettingType::Int:
+        return "integer";
+    case SettingType::Float:
+        return "float";
+    case SettingType::String:
+        return "string";
+    }
+    return "string";
+}
+
+} // namespace orvane

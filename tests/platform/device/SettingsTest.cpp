@@ -1,0 +1,115 @@
+#include "platform/device/Settings.h"
+
+#include "platform/device/Log.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace orvane {
+namespace {
+
+TEST(SettingsTest, StartsWithBuiltInValuesAndLeavesTheOthersUnset) {
+    Settings settings;
+    EXPECT_EQ(settings.GetInt("discovery.port"), 47777);
+    EXPECT_DOUBLE_EQ(settings.GetFloat("fixedDeltaTime"), 0.02);
+    EXPECT_FALSE(settings.GetBool("legacyLink"));
+    EXPECT_EQ(settings.GetString("logLevel"), "debug");
+    EXPECT_EQ(settings.GetString("discovery.broadcastAddress"), "255.255.255.255");
+    for (const char* key : {"devicePortalUser", "devicePortalPassword", "devicePortalPasswordFile",
+                            "testHeadsetAddress", "localAddressProbeHost", "deviceId", "discovery.handshake"})
+        EXPECT_FALSE(settings.Has(key)) << key;
+}
+
+TEST(SettingsTest, MisuseByTheCallerThrows) {
+    Settings settings;
+    EXPECT_THROW(settings.GetString("testHeadsetAddress"), std::logic_error); // no value
+    EXPECT_THROW(settings.GetString("discovery.port"), std::logic_error);     // wrong type
+    EXPECT_THROW(settings.Has("no.such"), std::logic_error);
+    EXPECT_THROW(settings.Set("discovery.port", 0), std::invalid_argument);
+}
+
+TEST(SettingsTest, TextIsParsedByTheKeysType) {
+    Settings settings;
+    EXPECT_EQ(settings.TrySetText("legacyLink", "1"), std::nullopt);
+    EXPECT_EQ(settings.TrySetText("discovery.handshake", "-9223372036854775808"), std::nullopt);
+    EXPECT_EQ(settings.TrySetText("link.timeout", "0.5"), std::nullopt);
+    EXPECT_EQ(settings.TrySetText("deviceId", ""), std::nullopt);
+    EXPECT_TRUE(settings.GetBool("legacyLink"));
+    EXPECT_EQ(settings.GetInt("discovery.handshake"), INT64_MIN);
+    EXPECT_DOUBLE_EQ(settings.GetFloat("link.timeout"), 0.5);
+    EXPECT_EQ(settings.GetString("deviceId"), "");
+
+    settings.Set("fixedDeltaTime", 1); // an integer is a fine float
+    EXPECT_DOUBLE_EQ(settings.GetFloat("fixedDeltaTime"), 1.0);
+}
+
+TEST(SettingsTest, RefusedValuesSayWhyAndKeepTheOldValue) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"discovery.port", "0", "out of range 1..65535"},
+        {"discovery.port", "65536", "out of range"},
+        {"discovery.port", "12ab", "not an integer"},
+        {"discovery.port", "", "not an integer"},
+        {"discovery.port", "4.5", "not an integer"},
+        {"discovery.handshake", "9223372036854775808", "out of range"},
+        {"link.timeout", "1e999", "out of range"},
+        {"fixedDeltaTime", "0", "must be above 0"},
+        {"fixedDeltaTime", "-1", "must be above 0"},
+        {"fixedDeltaTime", "nan", "not a finite number"},
+        {"fixedDeltaTime", "fast", "not a number"},
+        {"legacyLink", "yes", "not a bool"},
+        {"logLevel", "loud", "not one of verbose, debug, warning, error"},
+        {"nope", "1", "unknown setting"},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        auto refusal = settings.TrySetText(c.key, c.text);
+        ASSERT_TRUE(refusal) << c.key << "=" << c.text;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+    }
+    Settings settings;
+    EXPECT_TRUE(settings.TrySet("discovery.port", std::string("80")));
+    EXPECT_TRUE(settings.TrySet("legacyLink", std::int64_t{1}));
+    EXPECT_EQ(settings.GetInt("discovery.port"), 47777);
+}
+
+TEST(SettingsTest, PasswordIsRedactedFromLogsAndHiddenInRefusals) {
+    Settings settings;
+    settings.Set("devicePortalPassword", "s3cr3t-pw");
+    log::Capture capture;
+    log::Error("connecting to http://user:s3cr3t-pw@10.0.0.2/");
+    EXPECT_EQ(capture.Lines(log::Level::Error).at(0), "connecting to http://user:***@10.0.0.2/");
+
+    auto refusal = settings.TrySet("devicePortalPassword", std::int64_t{4711});
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->find("4711"), std::string::npos) << *refusal;
+}
+
+TEST(SettingsTest, EnvironmentNamesFollowTheDocumentedMappingAndAreUnique) {
+    EXPECT_EQ(SettingEnvironmentName("devicePortalUser"), "ORVANE_DEVICE_PORTAL_USER");
+    EXPECT_EQ(SettingEnvironmentName("discovery.port"), "ORVANE_DISCOVERY_PORT");
+    EXPECT_EQ(SettingEnvironmentName("discovery.interval"), "ORVANE_DISCOVERY_INTERVAL");
+    EXPECT_EQ(SettingEnvironmentName("deviceId"), "ORVANE_DEVICE_ID");
+
+    std::set<std::string> names;
+    for (const auto& setting : SettingsSchema())
+        EXPECT_TRUE(names.insert(SettingEnvironmentName(setting.key)).second) << setting.key;
+    for (auto other : NonSettingEnvironmentNames())
+        EXPECT_FALSE(names.contains(std::string(other))) << other;
+}
+
+TEST(SettingsTest, EveryBuiltInValueFitsItsOwnSchema) {
+    for (const auto& setting : SettingsSchema()) {
+        if (!setting.defaultValue)
+            continue;
+        Settings settings;
+        EXPECT_EQ(settings.TrySet(setting.key, *setting.defaultValue), std::nullopt) << setting.key;
+    }
+}
+
+} // namespace
+} // namespace orvane
