@@ -1,0 +1,82 @@
+#include "app/ActionScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace orvane {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// Splits off the first word; `rest` keeps what follows, trimmed.
+std::string_view NextWord(std::string_view& rest) {
+    rest = Trim(rest);
+    const auto end = rest.find_first_of(" \t");
+    const std::string_view word = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : Trim(rest.substr(end));
+    return word;
+}
+
+} // namespace
+
+std::vector<ScriptedAction> ParseActionScript(std::string_view text, const std::string& origin) {
+    std::vector<ScriptedAction> actions;
+    int lineNumber = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view rest = Trim(text.substr(start, end - start));
+        start = end + 1;
+        ++lineNumber;
+        if (rest.empty() || rest.front() == '#')
+            continue;
+
+        auto fail = [&](const std::string& what) {
+            throw ActionScriptError(origin + ":" + std::to_string(lineNumber) + ": " + what);
+        };
+        ScriptedAction action;
+        action.line = lineNumber;
+        const std::string_view seconds = NextWord(rest);
+        const auto [parsedEnd, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), action.at);
+        if (error != std::errc{} || parsedEnd != seconds.data() + seconds.size() || !std::isfinite(action.at) ||
+            action.at < 0)
+            fail("expected a time in seconds, got \"" + std::string(seconds) + "\"");
+        const std::string_view verb = NextWord(rest);
+        if (verb == "press" || verb == "dump") {
+            action.kind = verb == "press" ? ScriptedAction::Kind::Press : ScriptedAction::Kind::Dump;
+            if (rest.empty())
+                fail(std::string(verb) + " needs " + (verb == "press" ? "a PATH" : "a FILE"));
+            action.argument = std::string(rest);
+        } else if (verb == "quit") {
+            if (!rest.empty())
+                fail("quit takes nothing after it");
+        } else {
+            fail("unknown action \"" + std::string(verb) + "\" (press, dump or quit)");
+        }
+        actions.push_back(std::move(action));
+    }
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const ScriptedAction& a, const ScriptedAction& b) { return a.at < b.at; });
+    return actions;
+}
+
+std::vector<ScriptedAction> LoadActionScript(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw ActionScriptError(path + ": cannot open the actions file");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseActionScript(text.str(), path);
+}
+
+} // namespace orvane

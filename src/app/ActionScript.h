@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// The actions a headless run performs, one a line: `SECONDS press PATH`, `SECONDS dump FILE`,
+// `SECONDS quit`. PATH is the names of objects from a root joined by "/". Blank lines and lines
+// starting with "#" are skipped. Actions are kept in time order; equal times keep file order.
+struct ScriptedAction {
+    enum class Kind { Press, Dump, Quit };
+
+    double at = 0;
+    Kind kind = Kind::Quit;
+    std::string argument; // the path pressed or the file dumped to
+    int line = 0;
+};
+
+class ActionScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses an actions text; `origin` names it in errors ("FILE:LINE: what").
+std::vector<ScriptedAction> ParseActionScript(std::string_view text, const std::string& origin);
+std::vector<ScriptedAction> LoadActionScript(const std::string& path);
+
+} // namespace orvane
