@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/net/NetResult.h"
+#include "platform/net/NetworkUri.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orvane {
+
+// A client asking who serves on this network.
+struct DiscoveryRequest {
+    std::int64_t handshake = 0;
+};
+
+// A server's answer: where to connect and which server this is.
+struct DiscoveryReply {
+    std::int64_t handshake = 0;
+    NetworkUri uri;
+    std::int64_t serverId = 0;
+};
+
+// The LAN discovery datagrams (docs/protocol.md, "Discovery"): a request is the 8-byte handshake
+// number; a reply is the handshake, the server's link address as a string, and the server id.
+//
+// The parsers accept one exact datagram carrying the expected handshake: a short or long datagram,
+// another handshake, an absent or over-long address, or an address that is not a valid link
+// address is refused with the reason. They never throw.
+//
+// Stateless; any thread.
+class DiscoveryDatagram {
+public:
+    static std::vector<std::uint8_t> EncodeRequest(const DiscoveryRequest& request);
+    static std::vector<std::uint8_t> EncodeReply(const DiscoveryReply& reply);
+    static NetResult<DiscoveryRequest> ParseRequest(std::span<const std::uint8_t> datagram,
+                                                    std::int64_t expectedHandshake);
+    static NetResult<DiscoveryReply> ParseReply(std::span<const std::uint8_t> datagram,
+                                                std::int64_t expectedHandshake);
+};
+
+} // namespace orvane

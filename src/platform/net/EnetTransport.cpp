@@ -1,0 +1,227 @@
+#include "platform/net/EnetTransport.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cassert>
+#include <enet/enet.h>
+#include <fmt/format.h>
+#include <mutex>
+
+namespace orvane {
+
+namespace {
+
+// How long the thread sleeps when nothing happens; ENet's resends and pings run at this grain.
+constexpr enet_uint32 kIdleWaitMs = 20;
+constexpr std::chrono::milliseconds kLongestPingInterval{ENET_PEER_PING_INTERVAL};
+
+bool InitializeEnet() {
+    static const bool initialized = enet_initialize() == 0;
+    return initialized;
+}
+
+// A one-byte datagram is never an ENet packet (its header alone is longer); the transport sends
+// itself such a byte to end ENet's wait, and this swallows it.
+int InterceptWake(ENetHost* host, ENetEvent*) {
+    return host->receivedDataLength == 1 ? 1 : 0;
+}
+
+ENetAddress ToEnet(const Ipv4Endpoint& endpoint) {
+    return ENetAddress{htonl(endpoint.address), endpoint.port};
+}
+
+} // namespace
+
+NetResult<std::unique_ptr<EnetTransport>> EnetTransport::Create(const Ipv4Endpoint& local, std::size_t peers,
+                                                                EnetTransportOptions options,
+                                                                EventCallback onEvent) {
+    assert(options.timeout.count() > 0 && onEvent);
+    if (!InitializeEnet())
+        return NetFailure<std::string>{"ENet could not be initialised"};
+    const ENetAddress address = ToEnet(local);
+    ENetHost* host = enet_host_create(&address, peers, kChannelCount, 0, 0);
+    if (host == nullptr)
+        return NetFailure<std::string>{fmt::format("cannot open a link host on {}", local.ToString())};
+    host->intercept = InterceptWake;
+    std::unique_ptr<EnetTransport> transport(new EnetTransport(host, options, std::move(onEvent)));
+    if (transport->_wakeSocket == ENET_SOCKET_NULL)
+        return NetFailure<std::string>{"cannot open the link's wake socket"};
+    return transport;
+}
+
+NetResult<std::unique_ptr<EnetTransport>>
+EnetTransport::Listen(Ipv4Endpoint local, EnetTransportOptions options, EventCallback onEvent) {
+    NetResult<std::unique_ptr<EnetTransport>> created =
+        Create(local, std::clamp<std::size_t>(options.maxConnections, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+               options, std::move(onEvent));
+    if (created)
+        created.Value()->Run(nullptr);
+    return created;
+}
+
+NetResult<std::unique_ptr<EnetTransport>>
+EnetTransport::Connect(const NetworkUri& server, EnetTransportOptions options, EventCallback onEvent) {
+    NetResult<std::unique_ptr<EnetTransport>> created =
+        Create(Ipv4Endpoint{}, 1, options, std::move(onEvent));
+    if (created) {
+        EnetTransport& transport = *created.Value();
+        transport.Run([&transport, server] { transport.ConnectTo(server); });
+    }
+    return created;
+}
+
+EnetTransport::EnetTransport(_ENetHost* host, EnetTransportOptions options, EventCallback onEvent)
+    : _host(host), _options(options), _onEvent(std::move(onEvent)), _localPort(host->address.port) {
+    _wakeSocket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+}
+
+EnetTransport::~EnetTransport() {
+    Stop();
+    for (const Outgoing& outgoing : _outgoing) {
+        if (outgoing.packet != nullptr)
+            enet_packet_destroy(outgoing.packet);
+    }
+    if (_wakeSocket != ENET_SOCKET_NULL)
+        enet_socket_destroy(_wakeSocket);
+    enet_host_destroy(_host);
+}
+
+void EnetTransport::Run(std::function<void()> firstStep) {
+    _thread = std::thread([this, firstStep = std::move(firstStep)] {
+        if (firstStep)
+            firstStep();
+        while (!_stopping.load(std::memory_order_acquire)) {
+            SendQueued();
+            ENetEvent event;
+            int result = enet_host_service(_host, &event, kIdleWaitMs);
+            while (result > 0) {
+                Handle(event);
+                result = enet_host_check_events(_host, &event);
+            }
+        }
+        SendQueued();
+        DisconnectAll();
+    });
+}
+
+void EnetTransport::ConnectTo(const NetworkUri& server) {
+    ENetAddress address{};
+    address.port = server.Port();
+    ENetPeer* peer = enet_address_set_host(&address, server.Host().c_str()) == 0
+                         ? enet_host_connect(_host, &address, kChannelCount, 0)
+                         : nullptr;
+    if (peer == nullptr) {
+        _onEvent(TransportEvent{TransportEventKind::Disconnected, kServerConnection, Channel::Reliable, {}});
+        return;
+    }
+    peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(kServerConnection));
+    _peers.emplace(kServerConnection, peer);
+    Watch(peer);
+}
+
+// ENet declares a peer lost once a reliable command stays unacknowledged past the timeout; pings
+// keep one outstanding on an idle link. The ping interval is taken out of the budget so a silent
+// peer is reported within the configured timeout, not up to one interval later.
+void EnetTransport::Watch(_ENetPeer* peer) {
+    const auto ping = std::clamp(_options.timeout / 4, std::chrono::milliseconds(1), kLongestPingInterval);
+    const auto limit = static_cast<enet_uint32>(std::max(_options.timeout - ping, ping).count());
+    enet_peer_ping_interval(peer, static_cast<enet_uint32>(ping.count()));
+    enet_peer_timeout(peer, 0, limit, limit);
+}
+
+void EnetTransport::Send(ConnectionId connection, Channel channel, std::span<const std::uint8_t> data) {
+    const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
+    if (packet != nullptr)
+        Queue(Outgoing{connection, channel, packet});
+}
+
+void EnetTransport::Disconnect(ConnectionId connection) {
+    Queue(Outgoing{connection, Channel::Reliable, nullptr});
+}
+
+void EnetTransport::Queue(Outgoing outgoing) {
+    {
+        std::lock_guard lock(_outgoingMutex);
+        _outgoing.push_back(outgoing);
+    }
+    Wake();
+}
+
+void EnetTransport::Wake() {
+    ENetAddress self{htonl(INADDR_LOOPBACK), _localPort};
+    if (_host->address.host != ENET_HOST_ANY)
+        self.host = _host->address.host;
+    static const std::uint8_t kWakeByte = 0;
+    ENetBuffer buffer{const_cast<std::uint8_t*>(&kWakeByte), 1};
+    enet_socket_send(_wakeSocket, &self, &buffer, 1);
+}
+
+void EnetTransport::SendQueued() {
+    {
+        std::lock_guard lock(_outgoingMutex);
+        _sending.swap(_outgoing);
+    }
+    for (const Outgoing& outgoing : _sending) {
+        const auto peer = _peers.find(outgoing.connection);
+        if (outgoing.packet == nullptr) {
+            if (peer != _peers.end())
+                enet_peer_disconnect(peer->second, 0);
+        } else if (peer == _peers.end() ||
+                   enet_peer_send(peer->second, static_cast<enet_uint8>(outgoing.channel), outgoing.packet) !=
+                       0) {
+            enet_packet_destroy(outgoing.packet);
+        }
+    }
+    _sending.clear();
+}
+
+void EnetTransport::Handle(const ENetEvent& event) {
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        // A client's peer already has its id; a server names each newcomer.
+        if (event.peer->data == nullptr) {
+            const ConnectionId id{_nextConnection++};
+            event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+            _peers.emplace(id, event.peer);
+            Watch(event.peer);
+        }
+        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        _onEvent(TransportEvent{TransportEventKind::Connected, id, Channel::Reliable, {}});
+        break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        event.peer->data = nullptr;
+        _peers.erase(id);
+        _onEvent(TransportEvent{TransportEventKind::Disconnected, id, Channel::Reliable, {}});
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+        std::vector<std::uint8_t> data(event.packet->data, event.packet->data + event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        _onEvent(TransportEvent{TransportEventKind::Received, id, static_cast<Channel>(event.channelID),
+                                std::move(data)});
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+}
+
+void EnetTransport::DisconnectAll() {
+    for (const auto& [id, peer] : _peers)
+        enet_peer_disconnect_now(peer, 0);
+    _peers.clear();
+}
+
+void EnetTransport::Stop() {
+    if (!_thread.joinable())
+        return;
+    _stopping.store(true, std::memory_order_release);
+    Wake();
+    _thread.join();
+}
+
+} // namespace orvane

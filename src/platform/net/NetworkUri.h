@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/net/NetResult.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// A link address: `enet://host:port`. The scheme names the transport (only "enet" exists); the
+// host is a dotted IPv4 address or a DNS name; the port is 1 to 65535. Nothing else is accepted:
+// no user part, path, query or fragment, so an address learnt from the network can name a host
+// and a port and nothing more.
+//
+//   NetResult<NetworkUri> uri = NetworkUri::Parse("enet://10.0.0.5:7777");
+//   uri->WithHost("192.168.1.20").ToString();   // "enet://192.168.1.20:7777"
+class NetworkUri {
+public:
+    static constexpr std::string_view kEnetScheme = "enet";
+
+    static NetResult<NetworkUri> Parse(std::string_view text);
+
+    const std::string& Host() const { return _host; }
+    std::uint16_t Port() const { return _port; }
+    // The same address with another host, for a reply whose source is the true host.
+    NetworkUri WithHost(std::string host) const;
+    std::string ToString() const;
+
+private:
+    NetworkUri(std::string host, std::uint16_t port) : _host(std::move(host)), _port(port) {}
+
+    std::string _host;
+    std::uint16_t _port;
+};
+
+} // namespace orvane
