@@ -182,10 +182,15 @@ template <typename T> std::vector<T*> Scene::FindObjectsOfType(bool includeInact
 }
 
 template <typename T> T& Scene::Instantiate(const T& original, GameObject* parent) {
+    // The copy leaves out destroyed components, so count only live ones.
     const GameObject& source = original.gameObject();
     size_t index = 0;
-    while (source.components()[index].get() != &original)
-        ++index;
+    for (const auto& component : source.components()) {
+        if (component.get() == &original)
+            break;
+        if (!component->_destroyed)
+            ++index;
+    }
     GameObject& copy = Instantiate(source, parent);
     return static_cast<T&>(*copy.components()[index]);
 }
