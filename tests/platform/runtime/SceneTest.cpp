@@ -151,6 +151,18 @@ TEST(SceneTest, InstantiateNamesTheCopyAndRemapsReferencesIntoIt) {
     EXPECT_EQ(pointer.target.get(), &label);                              // original untouched
 }
 
+TEST(SceneTest, InstantiatingAComponentSkipsComponentsDestroyedThisFrame) {
+    ManualWorld world;
+    GameObject& original = world.scene.CreateGameObject("Button");
+    auto& doomed = original.AddComponent<Pointer>();
+    auto& kept = original.AddComponent<Pointer>();
+    kept.target = &original;
+    world.scene.Destroy(doomed);
+    auto& copy = world.scene.Instantiate(kept);
+    EXPECT_EQ(copy.gameObject().components().size(), 1u);
+    EXPECT_EQ(copy.target.get(), &copy.gameObject());
+}
+
 TEST(SceneTest, FindsSeeActiveObjectsInSceneOrder) {
     ManualWorld world;
     GameObject& a = world.scene.CreateGameObject("a");
