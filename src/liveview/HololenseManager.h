@@ -1,0 +1,72 @@
+#pragma once
+
+#include "liveview/HololensMetaData.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Ref.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// The headset list: one button per headset, copied from `InstantiateThisObject` under this
+// component's own object (the list container), with the scroll content `scrollRectContents`
+// sized at 226 units per row. `ErrorMessagePanel` shows while the list is visible and no headset
+// names have arrived. It must not sit under the container, whose children are the list's rows.
+//
+// The link hands every headset list to UpdateList, which replaces the records and the buttons
+// (absent names read as "", missing or absent addresses as "", extra addresses are ignored), and
+// calls RemoveDevice when a networked controller object goes away, which removes the buttons and
+// keeps the records. The pick itself lives in SideLoadController and survives both.
+//
+// One per scene: a second manager destroys its own object when it is created. Main thread only.
+//
+//   if (auto* manager = scene.FindObjectOfType<HololenseManager>())
+//       manager->UpdateList(names, addresses);
+//   if (auto* manager = HololenseManager::Instance())
+//       manager->RemoveDevice();
+class HololenseManager final : public Component {
+public:
+    // The link's string array: entries may be absent.
+    using StringArray = std::vector<std::optional<std::string>>;
+    static constexpr int kRowHeight = 226;
+
+    // The live manager, or null once it is destroyed or before one is created.
+    static HololenseManager* Instance();
+
+    StringArray deviceNames;
+    StringArray deviceIPs;
+    Ref<GameObject> InstantiateThisObject;
+    Ref<GameObject> ErrorMessagePanel;
+    Ref<GameObject> scrollRectContents;
+
+    // One record per headset of the last list, in order; data()[i].deviceIndex == i.
+    const std::vector<HololensMetaData>& data() const { return _data; }
+    // The button entries, in the order they were made.
+    const std::vector<Ref<GameObject>>& hololensButtons() const { return _hololensButtons; }
+
+    void Awake() override;
+    void Update() override;
+
+    void UpdateList(StringArray incomingDeviceNames, StringArray incomingDeviceIP);
+    void RegenerateList();
+    void GenerateHololenseButton(std::string deviceName, std::string deviceIp, int32_t deviceIndex);
+    void ResizeWindow();
+    void RemoveDevice();
+
+    void VisitReferences(ReferenceVisitor& visit) override;
+
+private:
+    static Ref<HololenseManager>& InstanceSlot();
+
+    void ClearContents();
+    void ErrorMessageRender();
+
+    std::vector<HololensMetaData> _data;
+    std::vector<Ref<GameObject>> _hololensButtons;
+};
+
+} // namespace orvane
