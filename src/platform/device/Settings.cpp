@@ -92,6 +92,17 @@ Settings::Settings() {
             _values.emplace(setting.key, *setting.defaultValue);
 }
 
+namespace {
+Settings& InstalledSettings() {
+    static Settings installed;
+    return installed;
+}
+} // namespace
+
+const Settings& Settings::Current() { return InstalledSettings(); }
+
+void Settings::Install(Settings settings) { InstalledSettings() = std::move(settings); }
+
 bool Settings::Has(std::string_view key) const {
     DefinitionOrThrow(key);
     return _values.find(key) != _values.end();

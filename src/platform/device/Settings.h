@@ -28,6 +28,11 @@ class Settings {
 public:
     Settings();
 
+    // The program's settings, installed once at start-up before any other thread runs; the
+    // built-in values until then. Components that read a setting at run time use this.
+    static const Settings& Current();
+    static void Install(Settings settings);
+
     bool Has(std::string_view key) const;
     const std::string& GetString(std::string_view key) const;
     std::int64_t GetInt(std::string_view key) const;
