@@ -21,7 +21,7 @@ bool InitializeEnet() {
 }
 
 // A one-byte datagram is never an ENet packet (its header alone is longer); the transport sends
-// itself such a byte to end ENet's wait, and this swallows it.
+// itself such a byte to end its wait when it stops, and this swallows it.
 int InterceptWake(ENetHost* host, ENetEvent*) {
     return host->receivedDataLength == 1 ? 1 : 0;
 }
@@ -77,29 +77,35 @@ EnetTransport::EnetTransport(_ENetHost* host, EnetTransportOptions options, Even
 
 EnetTransport::~EnetTransport() {
     Stop();
-    for (const Outgoing& outgoing : _outgoing) {
-        if (outgoing.packet != nullptr)
-            enet_packet_destroy(outgoing.packet);
-    }
     if (_wakeSocket != ENET_SOCKET_NULL)
         enet_socket_destroy(_wakeSocket);
     enet_host_destroy(_host);
 }
 
+// The thread waits on the socket without the lock, so that senders on other threads reach ENet
+// at once; it takes the lock only to let ENet work, and hands the events over after releasing it.
 void EnetTransport::Run(std::function<void()> firstStep) {
     _thread = std::thread([this, firstStep = std::move(firstStep)] {
         if (firstStep)
             firstStep();
+        std::vector<TransportEvent> events;
         while (!_stopping.load(std::memory_order_acquire)) {
-            SendQueued();
-            ENetEvent event;
-            int result = enet_host_service(_host, &event, kIdleWaitMs);
-            while (result > 0) {
-                Handle(event);
-                result = enet_host_check_events(_host, &event);
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            enet_socket_wait(_host->socket, &condition, kIdleWaitMs);
+            {
+                std::lock_guard lock(_hostMutex);
+                ENetEvent event;
+                int result = enet_host_service(_host, &event, 0);
+                while (result > 0) {
+                    events.push_back(Translate(event));
+                    result = enet_host_check_events(_host, &event);
+                }
             }
+            for (TransportEvent& event : events)
+                _onEvent(std::move(event));
+            events.clear();
         }
-        SendQueued();
+        std::lock_guard lock(_hostMutex);
         DisconnectAll();
     });
 }
@@ -107,10 +113,12 @@ void EnetTransport::Run(std::function<void()> firstStep) {
 void EnetTransport::ConnectTo(const NetworkUri& server) {
     ENetAddress address{};
     address.port = server.Port();
+    std::unique_lock lock(_hostMutex);
     ENetPeer* peer = enet_address_set_host(&address, server.Host().c_str()) == 0
                          ? enet_host_connect(_host, &address, kChannelCount, 0)
                          : nullptr;
     if (peer == nullptr) {
+        lock.unlock();
         _onEvent(TransportEvent{TransportEventKind::Disconnected, kServerConnection, Channel::Reliable, {}});
         return;
     }
@@ -132,20 +140,23 @@ void EnetTransport::Watch(_ENetPeer* peer) {
 void EnetTransport::Send(ConnectionId connection, Channel channel, std::span<const std::uint8_t> data) {
     const enet_uint32 flags = channel == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
-    if (packet != nullptr)
-        Queue(Outgoing{connection, channel, packet});
+    if (packet == nullptr)
+        return;
+    std::lock_guard lock(_hostMutex);
+    const auto peer = _peers.find(connection);
+    if (peer == _peers.end() || enet_peer_send(peer->second, static_cast<enet_uint8>(channel), packet) != 0) {
+        enet_packet_destroy(packet);
+        return;
+    }
+    enet_host_flush(_host);
 }
 
 void EnetTransport::Disconnect(ConnectionId connection) {
-    Queue(Outgoing{connection, Channel::Reliable, nullptr});
-}
-
-void EnetTransport::Queue(Outgoing outgoing) {
-    {
-        std::lock_guard lock(_outgoingMutex);
-        _outgoing.push_back(outgoing);
+    std::lock_guard lock(_hostMutex);
+    if (const auto peer = _peers.find(connection); peer != _peers.end()) {
+        enet_peer_disconnect(peer->second, 0);
+        enet_host_flush(_host);
     }
-    Wake();
 }
 
 void EnetTransport::Wake() {
@@ -157,57 +168,34 @@ void EnetTransport::Wake() {
     enet_socket_send(_wakeSocket, &self, &buffer, 1);
 }
 
-void EnetTransport::SendQueued() {
-    {
-        std::lock_guard lock(_outgoingMutex);
-        _sending.swap(_outgoing);
+// Called with the host locked, for an event ENet produced (never ENET_EVENT_TYPE_NONE).
+TransportEvent EnetTransport::Translate(const ENetEvent& event) {
+    // A client's peer already has its id; a server names each newcomer.
+    if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer->data == nullptr) {
+        const ConnectionId id{_nextConnection++};
+        event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        _peers.emplace(id, event.peer);
+        Watch(event.peer);
     }
-    for (const Outgoing& outgoing : _sending) {
-        const auto peer = _peers.find(outgoing.connection);
-        if (outgoing.packet == nullptr) {
-            if (peer != _peers.end())
-                enet_peer_disconnect(peer->second, 0);
-        } else if (peer == _peers.end() ||
-                   enet_peer_send(peer->second, static_cast<enet_uint8>(outgoing.channel), outgoing.packet) !=
-                       0) {
-            enet_packet_destroy(outgoing.packet);
-        }
-    }
-    _sending.clear();
-}
-
-void EnetTransport::Handle(const ENetEvent& event) {
+    const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
     switch (event.type) {
-    case ENET_EVENT_TYPE_CONNECT: {
-        // A client's peer already has its id; a server names each newcomer.
-        if (event.peer->data == nullptr) {
-            const ConnectionId id{_nextConnection++};
-            event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-            _peers.emplace(id, event.peer);
-            Watch(event.peer);
-        }
-        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-        _onEvent(TransportEvent{TransportEventKind::Connected, id, Channel::Reliable, {}});
-        break;
-    }
-    case ENET_EVENT_TYPE_DISCONNECT: {
-        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
+    case ENET_EVENT_TYPE_CONNECT:
+        return TransportEvent{TransportEventKind::Connected, id, Channel::Reliable, {}};
+    case ENET_EVENT_TYPE_DISCONNECT:
         event.peer->data = nullptr;
         _peers.erase(id);
-        _onEvent(TransportEvent{TransportEventKind::Disconnected, id, Channel::Reliable, {}});
-        break;
-    }
-    case ENET_EVENT_TYPE_RECEIVE: {
-        const auto id = static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-        std::vector<std::uint8_t> data(event.packet->data, event.packet->data + event.packet->dataLength);
-        enet_packet_destroy(event.packet);
-        _onEvent(TransportEvent{TransportEventKind::Received, id, static_cast<Channel>(event.channelID),
-                                std::move(data)});
-        break;
-    }
+        return TransportEvent{TransportEventKind::Disconnected, id, Channel::Reliable, {}};
+    case ENET_EVENT_TYPE_RECEIVE:
     case ENET_EVENT_TYPE_NONE:
         break;
     }
+    assert(event.type == ENET_EVENT_TYPE_RECEIVE);
+    TransportEvent received{TransportEventKind::Received,
+                            id,
+                            static_cast<Channel>(event.channelID),
+                            {event.packet->data, event.packet->data + event.packet->dataLength}};
+    enet_packet_destroy(event.packet);
+    return received;
 }
 
 void EnetTransport::DisconnectAll() {

@@ -41,11 +41,11 @@ struct EnetTransportOptions {
 // on (the main-thread queue's poster is the intended one). A failed or lost connection is a
 // Disconnected event; a client's attempt that cannot even resolve its host is one too.
 //
-// Send and Disconnect may be called from any thread: they queue the work and wake the transport's
-// thread, which does it in call order. A send to a connection that is not (or no longer)
-// connected is dropped. Stop (also run by the destructor) disconnects every peer, joins the thread
-// and returns within a few milliseconds; no event is delivered after it returns. Stop must not be
-// called from the callback.
+// Send and Disconnect may be called from any thread: they hand the work to ENet at once, under the
+// host's lock, and flush it, so a send leaves without waiting for the transport's thread. A send
+// to a connection that is not (or no longer) connected is dropped. Stop (also run by the destructor)
+// disconnects every peer, joins the thread and returns within a few milliseconds; no event is delivered after
+// it returns. Stop must not be called from the callback.
 //
 //   auto server = EnetTransport::Listen(*Ipv4Endpoint::Parse("0.0.0.0", 7777), {}, postToMain);
 //   server.Value()->Send(client, Channel::Reliable, frame);
@@ -74,22 +74,14 @@ public:
     std::uint16_t LocalPort() const { return _localPort; }
 
 private:
-    struct Outgoing {
-        ConnectionId connection;
-        Channel channel;
-        _ENetPacket* packet; // nullptr asks for a disconnect
-    };
-
     EnetTransport(_ENetHost* host, EnetTransportOptions options, EventCallback onEvent);
     static NetResult<std::unique_ptr<EnetTransport>>
     Create(const Ipv4Endpoint& local, std::size_t peers, EnetTransportOptions options, EventCallback onEvent);
 
     void Run(std::function<void()> firstStep);
     void ConnectTo(const NetworkUri& server);
-    void Queue(Outgoing outgoing);
     void Wake();
-    void SendQueued();
-    void Handle(const _ENetEvent& event);
+    TransportEvent Translate(const _ENetEvent& event);
     void Watch(_ENetPeer* peer);
     void DisconnectAll();
 
@@ -99,13 +91,10 @@ private:
     std::uint16_t _localPort = 0;
     int _wakeSocket = -1;
 
-    std::mutex _outgoingMutex;
-    std::vector<Outgoing> _outgoing;
-    std::vector<Outgoing> _sending; // the transport thread's swap partner of _outgoing
-
-    // Transport thread only.
+    // Guards the ENet host and the peers: ENet itself is not thread-safe.
+    std::mutex _hostMutex;
     std::unordered_map<ConnectionId, _ENetPeer*> _peers;
-    std::uint32_t _nextConnection = 1;
+    std::uint32_t _nextConnection = 1; // transport thread only
 
     std::atomic<bool> _stopping = false;
     std::thread _thread;

@@ -26,13 +26,6 @@ std::string ReadPresentString(NetworkReader& reader, const char* what) {
     return std::move(*text);
 }
 
-void WriteEnvelope(const CallEnvelope& envelope, NetworkWriter& writer) {
-    writer.WriteUInt(envelope.netId);
-    writer.WriteInt(envelope.componentIndex);
-    writer.WriteInt(envelope.callId);
-    writer.WriteByteArray(envelope.arguments);
-}
-
 CallEnvelope ReadEnvelope(NetworkReader& reader) {
     CallEnvelope envelope;
     envelope.netId = reader.ReadUInt();
@@ -40,6 +33,24 @@ CallEnvelope ReadEnvelope(NetworkReader& reader) {
     envelope.callId = reader.ReadInt();
     envelope.arguments = ReadPresentBytes(reader, "argument block");
     return envelope;
+}
+
+void WriteCallPayload(const CallHeader& call, std::span<const std::uint8_t> arguments,
+                      NetworkWriter& writer) {
+    writer.WriteUInt(call.netId);
+    writer.WriteInt(call.componentIndex);
+    writer.WriteInt(call.callId);
+    writer.WriteByteArray(arguments);
+}
+
+void WriteVoicePayload(std::uint32_t speakerNetId, std::span<const std::uint8_t> payload,
+                       NetworkWriter& writer) {
+    writer.WriteUInt(speakerNetId);
+    writer.WriteBytes(payload);
+}
+
+CallHeader HeaderOf(const CallEnvelope& envelope) {
+    return {envelope.netId, envelope.componentIndex, envelope.callId};
 }
 
 struct PayloadWriter {
@@ -65,10 +76,16 @@ struct PayloadWriter {
             writer.WriteByteArray(component.changeSet);
         }
     }
-    void operator()(const CommandMessage& command) const { WriteEnvelope(command.envelope, writer); }
-    void operator()(const ClientCallMessage& call) const { WriteEnvelope(call.envelope, writer); }
+    void operator()(const CommandMessage& command) const {
+        WriteCallPayload(HeaderOf(command.envelope), command.envelope.arguments, writer);
+    }
+    void operator()(const ClientCallMessage& call) const {
+        WriteCallPayload(HeaderOf(call.envelope), call.envelope.arguments, writer);
+    }
     void operator()(const ErrorMessage& error) const { writer.WriteString(error.text); }
-    void operator()(const VoiceMessage& voice) const { writer.WriteBytes(voice.payload); }
+    void operator()(const VoiceMessage& voice) const {
+        WriteVoicePayload(voice.speakerNetId, voice.payload, writer);
+    }
 };
 
 NetworkMessage ReadPayload(MessageType type, NetworkReader& reader) {
@@ -111,8 +128,9 @@ NetworkMessage ReadPayload(MessageType type, NetworkReader& reader) {
     case MessageType::Error:
         return ErrorMessage{ReadPresentString(reader, "error text")};
     case MessageType::Voice: {
+        const std::uint32_t speaker = reader.ReadUInt();
         std::span<const std::uint8_t> payload = reader.ReadRest();
-        return VoiceMessage{{payload.begin(), payload.end()}};
+        return VoiceMessage{speaker, {payload.begin(), payload.end()}};
     }
     }
     throw NetworkReadError(fmt::format("unknown message type 0x{:02X}", static_cast<unsigned>(type)), 0);
@@ -133,6 +151,19 @@ MessageType TypeOf(const NetworkMessage& message) {
 void MessageCodec::Encode(const NetworkMessage& message, NetworkWriter& writer) {
     writer.WriteByte(static_cast<std::uint8_t>(TypeOf(message)));
     std::visit(PayloadWriter{writer}, message);
+}
+
+void MessageCodec::EncodeCall(RemoteCallKind kind, const CallHeader& call,
+                              std::span<const std::uint8_t> arguments, NetworkWriter& writer) {
+    const MessageType type = kind == RemoteCallKind::Command ? MessageType::Command : MessageType::ClientCall;
+    writer.WriteByte(static_cast<std::uint8_t>(type));
+    WriteCallPayload(call, arguments, writer);
+}
+
+void MessageCodec::EncodeVoice(std::uint32_t speakerNetId, std::span<const std::uint8_t> payload,
+                               NetworkWriter& writer) {
+    writer.WriteByte(static_cast<std::uint8_t>(MessageType::Voice));
+    WriteVoicePayload(speakerNetId, payload, writer);
 }
 
 NetResult<NetworkMessage, NetworkReadError> MessageCodec::Decode(std::span<const std::uint8_t> frame) {

@@ -92,8 +92,11 @@ struct ErrorMessage {
     bool operator==(const ErrorMessage&) const = default;
 };
 
-// Either side, on the unreliable channel: voice data the library does not look into.
+// Either side, on the unreliable channel: voice data the library does not look into, and the net
+// id of the speaker's player object. The server fills the speaker in itself when it relays; what a
+// client puts there is ignored.
 struct VoiceMessage {
+    std::uint32_t speakerNetId = 0;
     std::vector<std::uint8_t> payload;
     bool operator==(const VoiceMessage&) const = default;
 };

@@ -34,6 +34,11 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
 
 } // namespace
 
+RemoteCalls& RemoteCalls::Shared() {
+    static RemoteCalls calls;
+    return calls;
+}
+
 std::int32_t RemoteCalls::StableHash(std::string_view utf8) {
     std::uint32_t hash = 23; // unsigned arithmetic wraps exactly as the signed rule asks
     const auto mix = [&hash](std::uint32_t unit) { hash = hash * 31u + unit; };

@@ -43,6 +43,10 @@ struct RemoteCall {
 //   if (const RemoteCall* call = calls.Find(id)) call->receiver(target, reader, sender);
 class RemoteCalls {
 public:
+    // The process's table: every networked class registers its calls here once, and both the
+    // client and the server of the process look calls up in it (main thread, like the pool).
+    static RemoteCalls& Shared();
+
     // S of a UTF-8 text, taken over its UTF-16 code units.
     static std::int32_t StableHash(std::string_view utf8);
     static std::int32_t CallId(std::string_view className, std::string_view callName);

@@ -15,6 +15,11 @@ PooledWriter::~PooledWriter() {
         _pool->Return(std::move(_writer));
 }
 
+WriterPool& WriterPool::Shared() {
+    static WriterPool pool;
+    return pool;
+}
+
 WriterPool::~WriterPool() {
     assert(_borrowed == 0 && "a pooled writer outlived its pool");
 }

@@ -38,6 +38,10 @@ private:
 //   Send(writer->Data());
 class WriterPool {
 public:
+    // The process's pool, which the networked components' senders and the library borrow from, on
+    // the process's one main thread (scenes of one process share it, so they share that thread).
+    static WriterPool& Shared();
+
     WriterPool() = default;
     WriterPool(const WriterPool&) = delete;
     WriterPool& operator=(const WriterPool&) = delete;

@@ -25,7 +25,7 @@ TEST(MessageCodecTest, EveryMessageSurvivesTheRoundTrip) {
         CommandMessage{{42, 0, -1554645072, Bytes{0x04, 0x00, 0x42, 0x6F, 0x62, 0x01}}},
         ClientCallMessage{{7, 1, 1617823392, Bytes{}}},
         ErrorMessage{"unknown template"},
-        VoiceMessage{Bytes{9, 8, 7}},
+        VoiceMessage{3, Bytes{9, 8, 7}},
         VoiceMessage{},
     };
     for (const NetworkMessage& message : messages) {
@@ -46,6 +46,23 @@ TEST(MessageCodecTest, CommandFrameIsLaidOutAsDocumented) {
     EXPECT_EQ(frame, expected);
     EXPECT_EQ(ChannelOf(MessageType::Command), Channel::Reliable);
     EXPECT_EQ(ChannelOf(MessageType::Voice), Channel::Unreliable);
+}
+
+TEST(MessageCodecTest, CallAndVoiceFramesWrittenFromABorrowedBlockMatchTheMessages) {
+    const Bytes arguments{0x04, 0x00, 0x42, 0x6F, 0x62, 0x01};
+    NetworkWriter command;
+    MessageCodec::EncodeCall(RemoteCallKind::Command, {42, 1, -7}, arguments, command);
+    EXPECT_EQ(Bytes(command.Data().begin(), command.Data().end()),
+              Encoded(CommandMessage{{42, 1, -7, arguments}}));
+    NetworkWriter call;
+    MessageCodec::EncodeCall(RemoteCallKind::ClientCall, {42, 1, -7}, arguments, call);
+    EXPECT_EQ(Bytes(call.Data().begin(), call.Data().end()),
+              Encoded(ClientCallMessage{{42, 1, -7, arguments}}));
+    NetworkWriter voice;
+    MessageCodec::EncodeVoice(0x01020304, Bytes{0xAA, 0xBB}, voice);
+    const Bytes expected{0x09, 0x04, 0x03, 0x02, 0x01, 0xAA, 0xBB};
+    EXPECT_EQ(Bytes(voice.Data().begin(), voice.Data().end()), expected);
+    EXPECT_EQ(Encoded(VoiceMessage{0x01020304, Bytes{0xAA, 0xBB}}), expected);
 }
 
 TEST(MessageCodecTest, SpawnFrameIsLaidOutAsDocumented) {
@@ -77,6 +94,7 @@ TEST(MessageCodecTest, RefusesMalformedFrames) {
         {"SpawnHugeComponentCount", {0x03, 0x01, 0x00, 5, 0, 0, 0, 1, 1, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"StateChangeCountBeyondFrame", {0x05, 1, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
         {"ErrorAbsentText", {0x08, 0x00, 0x00}},
+        {"VoiceWithoutSpeaker", {0x09, 0x01, 0x02}},
     };
     for (const Case& c : cases) {
         NetResult<NetworkMessage, NetworkReadError> decoded = MessageCodec::Decode(c.frame);
