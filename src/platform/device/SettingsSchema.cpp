@@ -73,6 +73,13 @@ const std::vector<SettingDefinition>& Table() {
         String("discovery.broadcastAddress", "255.255.255.255"),
         Int("transport.port", 7777, 1, 65535),
         PositiveFloat("link.timeout", 3.0),
+        Int("legacyDiscovery.port", 47777, 1, 65535),
+        Int("legacyDiscovery.key", std::nullopt, INT32_MIN, INT32_MAX),
+        Int("legacyDiscovery.version", 1, INT32_MIN, INT32_MAX),
+        Int("legacyDiscovery.subVersion", 1, INT32_MIN, INT32_MAX),
+        String("legacyDiscovery.broadcastAddress", "255.255.255.255"),
+        PositiveFloat("legacyDiscovery.interval", 1.0),
+        Int("legacyTransport.port", 7778, 1, 65535),
     };
     return table;
 }

@@ -9,9 +9,11 @@ namespace orvane::testing {
 
 // A scene driven by a manual clock: each Frame advances time exactly, then steps the loop.
 struct ManualWorld {
-    Scene scene;
-    ManualClock clock;
+    // The queue outlives the scene: worker threads of components still post into it while the
+    // scene tears them down.
     MainThreadQueue queue;
+    ManualClock clock;
+    Scene scene;
     FrameLoop loop{scene, clock, queue};
 
     // Runs one frame `seconds` after the previous one (the very first frame is time 0).
