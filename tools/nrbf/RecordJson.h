@@ -1,0 +1,33 @@
+#pragma once
+
+#include "records/CharactersToLoad.h"
+#include "records/PatientClinicalStates.h"
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+// The patient list and the clinical states as JSON, field names as the records spell them:
+//   {"patients":[{"patientName":"Ann","modelName":"Adult-B","clothingOptions":"1"},null]}
+//   {"patientStates":{"Ann":{"animationName":...,"_vitalSigns":{"HR":65.0,...}}}}
+// An absent string, element, list, map or record is null. Floats print in their shortest form.
+//
+// Reading JSON: a missing field keeps the record's default, an unknown field or a value of the
+// wrong type throws RecordJson::Error naming the field's path ("patients[2].modelName").
+namespace orvane {
+
+class RecordJson {
+public:
+    struct Error : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    static nlohmann::ordered_json FromCharacters(const CharactersToLoad& characters);
+    static nlohmann::ordered_json FromPatientStates(const PatientClinicalStates& states);
+
+    static std::shared_ptr<CharactersToLoad> ToCharacters(const nlohmann::ordered_json& json);
+    static std::shared_ptr<PatientClinicalStates> ToPatientStates(const nlohmann::ordered_json& json);
+};
+
+} // namespace orvane
