@@ -1,5 +1,6 @@
 #include "platform/ui/Graphic.h"
 
+#include "platform/runtime/GameObject.h"
 #include "platform/ui/RectTransform.h"
 
 namespace orvane {

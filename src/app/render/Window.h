@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/render/FontSet.h"
+#include "app/render/FrameGate.h"
+#include "app/render/SdlScreenSleep.h"
+#include "platform/ui/Geometry.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ImFontAtlas;
+struct SDL_Window;
+union SDL_Event;
+
+namespace orvane {
+
+class Clock;
+class FrameLoop;
+class MainThreadQueue;
+class Scene;
+class SceneRenderer;
+
+// The program's window: an SDL2 window with an OpenGL 3 context and Dear ImGui on it, the event
+// pump, and the frame loop's idle strategy (FrameGate): frames are drawn while something moves,
+// and otherwise the loop sleeps in SDL_WaitEventTimeout until the next timer or routine of the
+// scene, an input event, or a post to the main-thread queue (which wakes it at once). While open
+// it is the process's ScreenSleep switch (SDL's screen saver control). Main thread only; one
+// window per process.
+//
+//   Window window({.title = "Orvane Talk"});
+//   SceneRenderer renderer(scene, window.fonts());
+//   renderer.SetCanvas(canvas);
+//   window.Run({loop, scene, queue, clock}, renderer);   // until the window is closed
+class Window {
+public:
+    struct Options {
+        std::string title = "Orvane Talk";
+        int width = 540;
+        int height = 960;
+        std::vector<std::filesystem::path> fontFolders;
+    };
+    // What Run drives: the app's frame loop and the scene, queue and clock it was built with.
+    struct Frames {
+        FrameLoop& loop;
+        Scene& scene;
+        MainThreadQueue& queue;
+        const Clock& clock;
+    };
+
+    // Throws std::runtime_error when SDL, the GL context or the fonts cannot be set up.
+    explicit Window(const Options& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    FontSet& fonts() { return _fonts; }
+    SDL_Window* handle() const { return _window; }
+    // The window's size in ImGui display units (what the renderer draws in).
+    Vector2 size() const;
+
+    // Something the app knows to be moving although the picture may not show it yet (a video
+    // playing, a countdown polled every frame): while any probe says so, frames keep running.
+    void AddBusyProbe(std::function<bool()> busy) { _busyProbes.push_back(std::move(busy)); }
+    // Saves the frame just drawn as a PNG file; from the after-draw callback. Throws
+    // std::runtime_error when the file cannot be written.
+    void SaveScreenshot(const std::filesystem::path& path) const;
+    // Called after each drawn frame, before it is shown (a screenshot, a test's check).
+    void SetAfterDraw(std::function<void()> afterDraw) { _afterDraw = std::move(afterDraw); }
+
+    // Runs frames until the window is closed or Close is called.
+    void Run(const Frames& frames, SceneRenderer& renderer);
+    // Ends Run after the current frame; from the main thread.
+    void Close() { _open = false; }
+
+private:
+    void Teardown();
+    void HandleEvent(const SDL_Event& event, SceneRenderer& renderer);
+    void Step();
+    void DrawFrame(SceneRenderer& renderer);
+    // Rasterises the fonts again when the canvas scale changed; true when it did.
+    bool RebuildFontsIfScaled();
+    void ApplyStyle();
+    bool Busy(const SceneRenderer& renderer) const;
+    std::optional<Duration> DeadlineIn(const SceneRenderer& renderer) const;
+
+    std::unique_ptr<ImFontAtlas> _atlas;
+    FontSet _fonts;
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _imgui = false;
+    bool _deviceObjects = false;
+    uint32_t _wakeEvent = 0;
+    std::shared_ptr<std::atomic<bool>> _wakePending = std::make_shared<std::atomic<bool>>(false);
+    const Frames* _frames = nullptr; // during Run
+    SdlScreenSleep _screenSleep;
+    FrameGate _gate;
+    std::vector<std::function<bool()>> _busyProbes;
+    std::function<void()> _afterDraw;
+    bool _open = true;
+    Duration _lastStepStart{0};
+};
+
+} // namespace orvane

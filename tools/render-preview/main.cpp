@@ -1,0 +1,101 @@
+// orvane-render-preview: shows a small scene with the remote's renderer, for looking at the
+// result and for the window tests (screenshot, CPU per frame). Not installed.
+#include "PreviewScene.h"
+#include "app/render/SceneRenderer.h"
+#include "app/render/Window.h"
+#include "platform/runtime/FrameLoop.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <thread>
+
+namespace {
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace orvane;
+    CLI::App app{"Shows a sample scene with the remote's renderer."};
+    int width = 540;
+    int height = 960;
+    preview::PreviewOptions sceneOptions;
+    int frames = 0;
+    std::string screenshot;
+    bool measure = false;
+    bool idleCheck = false;
+    app.add_option("--width", width, "window width")->check(CLI::Range(320, 8192));
+    app.add_option("--height", height, "window height")->check(CLI::Range(320, 8192));
+    app.add_option("--buttons", sceneOptions.buttonCount, "response buttons on the board")
+        ->check(CLI::Range(0, 400));
+    app.add_flag("--dialog", sceneOptions.dialog, "show a modal window");
+    app.add_flag("--dropdown-open", sceneOptions.dropdownOpen, "open the dropdown's list");
+    app.add_option("--frames", frames, "draw this many frames, then quit (0: until closed)")
+        ->check(CLI::Range(0, 100000));
+    app.add_option("--screenshot", screenshot, "save the last frame as a PNG file (needs --frames)");
+    app.add_flag("--measure", measure, "draw every frame and print the CPU time per frame (needs --frames)");
+    app.add_flag("--idle-check", idleCheck,
+                 "post from another thread at 0.5 s and 1.5 s, print the frames drawn in between, quit");
+    CLI11_PARSE(app, argc, argv);
+    if ((measure || !screenshot.empty()) && frames == 0) {
+        std::fprintf(stderr, "--screenshot and --measure need --frames\n");
+        return 2;
+    }
+
+    try {
+        Scene scene;
+        RealClock clock;
+        MainThreadQueue queue;
+        FrameLoop loop(scene, clock, queue);
+        Window window(
+            {.title = "Orvane Talk renderer preview", .width = width, .height = height, .fontFolders = {}});
+        SceneRenderer renderer(scene, window.fonts());
+        renderer.SetCanvas(preview::BuildPreviewScene(scene, sceneOptions));
+
+        int drawn = 0;
+        double cpuStart = 0;
+        if (frames > 0)
+            window.AddBusyProbe([] { return true; }); // counted frames: draw them back to back
+        window.SetAfterDraw([&] {
+            ++drawn;
+            if (drawn == 2)
+                cpuStart = ProcessCpuSeconds(); // after start-up and the first font upload
+            if (frames == 0 || drawn < frames)
+                return;
+            if (!screenshot.empty())
+                window.SaveScreenshot(screenshot);
+            if (measure && drawn > 2)
+                std::printf("cpu per frame: %.3f ms over %d frames (%d buttons, %dx%d)\n",
+                            (ProcessCpuSeconds() - cpuStart) * 1000 / (drawn - 2), drawn - 2,
+                            sceneOptions.buttonCount, width, height);
+            window.Close();
+        });
+        // Two posts a second apart into an idle window: each must wake it, and in between it
+        // should draw next to nothing.
+        std::jthread poster;
+        int drawnAtFirstPost = 0;
+        if (idleCheck) {
+            poster = std::jthread([&queue, &drawn, &drawnAtFirstPost, &window] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                queue.Post([&] { drawnAtFirstPost = drawn; });
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                queue.Post([&] {
+                    std::printf("frames drawn between the posts: %d\n", drawn - drawnAtFirstPost);
+                    window.Close();
+                });
+            });
+        }
+        window.Run({loop, scene, queue, clock}, renderer);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "orvane-render-preview: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}
