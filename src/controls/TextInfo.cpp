@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-
 #include <vector>
 
 namespace orvane {
@@ -21,7 +20,9 @@ bool IsLetter(UChar32 c) {
     }
 }
 
-bool IsApostrophe(UChar32 c) { return c == 0x27 || c == 0x2019; }
+bool IsApostrophe(UChar32 c) {
+    return c == 0x27 || c == 0x2019;
+}
 
 // Characters that end a word: separators, controls and formats, punctuation, symbols.
 bool EndsWord(UChar32 c) {
@@ -95,6 +96,24 @@ std::string TextInfo::ToTitleCase(std::string_view text) const {
             Append(out, afterApostrophe || hasLowerCase ? u_tolower(c) : c);
         }
         i = end;
+    }
+    return out;
+}
+
+std::string TextInfo::ToLower(std::string_view text) const {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) { // ASCII needs no table
+            const char c = text[static_cast<size_t>(i++)];
+            out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        Append(out, c < 0 ? 0xFFFD : u_tolower(c));
     }
     return out;
 }

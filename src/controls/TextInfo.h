@@ -17,6 +17,9 @@ namespace orvane {
 class TextInfo {
 public:
     std::string ToTitleCase(std::string_view text) const;
+    // Every letter in lower case (simple case mapping, one code point for one), as the board
+    // compares model names, response keys and patient names.
+    std::string ToLower(std::string_view text) const;
 };
 
 } // namespace orvane

@@ -7,7 +7,7 @@ namespace {
 
 struct Case {
     const char* text;
-    const char* titleCased;
+    const char* expected;
 };
 
 TEST(TextInfoTest, TitleCasesLikeEnUs) {
@@ -47,11 +47,28 @@ TEST(TextInfoTest, TitleCasesLikeEnUs) {
     };
     TextInfo textInfo;
     for (const auto& testCase : cases)
-        EXPECT_EQ(textInfo.ToTitleCase(testCase.text), testCase.titleCased) << testCase.text;
+        EXPECT_EQ(textInfo.ToTitleCase(testCase.text), testCase.expected) << testCase.text;
 }
 
 TEST(TextInfoTest, MalformedUtf8BecomesAReplacementCharacterThatEndsTheWord) {
-    EXPECT_EQ(TextInfo().ToTitleCase("a\xFF" "b"), "A\xEF\xBF\xBD" "B");
+    EXPECT_EQ(TextInfo().ToTitleCase("a\xFF"
+                                     "b"),
+              "A\xEF\xBF\xBD"
+              "B");
+}
+
+TEST(TextInfoTest, LowerCasesEveryLetter) {
+    const Case cases[] = {
+        {"Adult_FEMALE", "adult_female"},
+        {"ÁNNA Ünal", "ánna ünal"},
+        {"ПРИВЕТ", "привет"},
+        {"ǅ", "ǆ"},
+        {"東京 2", "東京 2"},
+        {"a\xFF", "a\xEF\xBF\xBD"},
+    };
+    TextInfo textInfo;
+    for (const auto& testCase : cases)
+        EXPECT_EQ(textInfo.ToLower(testCase.text), testCase.expected) << testCase.text;
 }
 
 } // namespace

@@ -322,6 +322,14 @@ bool Scene::CallOperation(Component& component, std::string_view name) {
     return true;
 }
 
+bool Scene::CallOperation(Component& component, std::string_view name, Component* argument) {
+    MessageTable::OperationWithArgument operation = component.Messages().FindWithArgument(name);
+    if (!operation)
+        return false;
+    Guarded(&component, name, [&] { (component.*operation)(argument); });
+    return true;
+}
+
 // ---- Scene: failure rule
 
 namespace {

@@ -77,6 +77,9 @@ public:
                      SendMessageOptions options = SendMessageOptions::RequireReceiver);
     // Calls one named operation of a component now, with the failure rule. False when it has none.
     bool CallOperation(Component& component, std::string_view name);
+    // The same for an operation that takes a component, which gets `argument` (possibly null).
+    // False when the component has no such operation of that name.
+    bool CallOperation(Component& component, std::string_view name, Component* argument);
 
     Scheduler& scheduler() { return _scheduler; }
 

@@ -17,9 +17,12 @@ namespace orvane {
 // A control's event (a click, a change of value, a selection) with two kinds of listener:
 //
 // - persistent listeners, bound in the scene: a target component and the name of one of its
-//   operations (its MessageTable). They are part of the control's data: a copy of the control made
-//   by Instantiate keeps them, pointed at the copy's components when they pointed into the copied
-//   subtree. The operation takes no arguments; it reads what it needs from the control.
+//   operations (its MessageTable), optionally with a component argument bound with them (a
+//   label, say). They are part of the control's data: a copy of the control made by Instantiate
+//   keeps them, with the target and the argument pointed at the copy's components when they
+//   pointed into the copied subtree. A listener without an argument calls an operation that takes
+//   none; one with an argument calls an operation that takes a component and passes the argument
+//   (null once it is destroyed). The event's own arguments do not reach persistent listeners.
 // - runtime listeners, added by code: callables that receive the event's arguments. They belong to
 //   the code that added them and are not copied.
 //
@@ -28,7 +31,8 @@ namespace orvane {
 // ends the Invoke, and so the handler that raised the event. Listeners added or removed
 // during an Invoke take effect from the next one.
 //
-//   button.onClick.AddPersistentListener(board, "ForceUpdateButtons");
+//   button.onClick.AddPersistentListener(selector, "ClosePatientSelectPanel");
+//   button.onClick.AddPersistentListener(board, "ForceUpdateButtons", nameLabel);
 //   auto id = toggle.onValueChanged.AddListener([](bool on) { ... });
 template <typename... Args> class UiEvent {
 public:
@@ -37,6 +41,8 @@ public:
     struct PersistentListener {
         Ref<Component> target;
         std::string operation;
+        bool hasArgument = false;
+        Ref<Component> argument;
     };
 
     UiEvent() = default;
@@ -48,7 +54,10 @@ public:
     }
 
     void AddPersistentListener(Component& target, std::string operation) {
-        _persistent.push_back({Ref<Component>(target), std::move(operation)});
+        _persistent.push_back({Ref<Component>(target), std::move(operation), false, {}});
+    }
+    void AddPersistentListener(Component& target, std::string operation, Component& argument) {
+        _persistent.push_back({Ref<Component>(target), std::move(operation), true, Ref<Component>(argument)});
     }
     const std::vector<PersistentListener>& persistentListeners() const { return _persistent; }
 
@@ -70,7 +79,11 @@ public:
             Component* target = listener.target.get();
             if (!target)
                 continue;
-            if (!target->scene().CallOperation(*target, listener.operation))
+            Scene& scene = target->scene();
+            const bool called = listener.hasArgument ? scene.CallOperation(*target, listener.operation,
+                                                                           listener.argument.get())
+                                                     : scene.CallOperation(*target, listener.operation);
+            if (!called)
                 log::Error("{} on '{}' has no operation {}", target->typeName(), target->gameObject().Path(),
                            listener.operation);
         }
@@ -79,8 +92,10 @@ public:
     }
 
     void VisitReferences(ReferenceVisitor& visit) {
-        for (auto& listener : _persistent)
+        for (auto& listener : _persistent) {
             visit(listener.target);
+            visit(listener.argument);
+        }
     }
 
 private:

@@ -221,6 +221,35 @@ TEST(SceneTest, SendMessageReachesEveryAnsweringComponentAndToleratesNone) {
     EXPECT_EQ(first.fadeIns, 1);
 }
 
+struct Picker : Component {
+    Component* picked = nullptr;
+    void Pick(Component* argument) { picked = argument; }
+    void PickAndFail(Component*) { throw std::runtime_error("bad pick"); }
+    const MessageTable& Messages() const override {
+        static const auto table =
+            MessageTable::Of<Picker>({{"Pick", &Picker::Pick}, {"PickAndFail", &Picker::PickAndFail}});
+        return table;
+    }
+};
+
+TEST(SceneTest, CallOperationWithAnArgumentPassesItAndKeepsTheFailureRule) {
+    ManualWorld world;
+    GameObject& object = world.scene.CreateGameObject("picker");
+    auto& picker = object.AddComponent<Picker>();
+    auto& label = world.scene.CreateGameObject("label").AddComponent<Panel>();
+
+    EXPECT_TRUE(world.scene.CallOperation(picker, "Pick", &label));
+    EXPECT_EQ(picker.picked, &label);
+    EXPECT_FALSE(world.scene.CallOperation(picker, "Pick")); // not an operation without argument
+    EXPECT_FALSE(world.scene.CallOperation(label, "FadeInPanel", &label));
+    EXPECT_EQ(label.fadeIns, 0);
+
+    log::Capture capture;
+    EXPECT_TRUE(world.scene.CallOperation(picker, "PickAndFail", nullptr));
+    EXPECT_THAT(capture.Lines(log::Level::Error),
+                ElementsAre("Picker.PickAndFail on 'picker' failed: bad pick"));
+}
+
 TEST(SceneTest, InvokeFiresOnTheFirstFrameAtOrAfterItsDelay) {
     ManualWorld world;
     GameObject& object = world.scene.CreateGameObject("panel");

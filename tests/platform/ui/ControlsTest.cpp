@@ -48,6 +48,54 @@ TEST(ButtonTest, InstantiateRemapsPersistentListenersIntoTheCopyAndDropsRuntimeO
     EXPECT_EQ(runtimeCalls, 0);
 }
 
+// Records the names of the components it is handed, as a selector handed a button's label does.
+class NameTaker : public Component {
+public:
+    std::vector<std::string> taken;
+    void Take(Component* argument) { taken.push_back(argument ? argument->gameObject().name() : "null"); }
+    const MessageTable& Messages() const override {
+        static const auto table = MessageTable::Of<NameTaker>({{"Take", &NameTaker::Take}});
+        return table;
+    }
+};
+
+TEST(ButtonTest, PersistentListenerArgumentsAreRemappedIntoTheCopyAndReadNullOnceGone) {
+    Scene scene;
+    auto& taker = scene.CreateGameObject("Selector").AddComponent<NameTaker>();
+    auto& outsideLabel = scene.CreateGameObject("Header").AddComponent<Counter>();
+    GameObject& row = scene.CreateGameObject("Row");
+    auto& button = row.AddComponent<Button>();
+    auto& label = scene.CreateGameObject("Label", &row).AddComponent<Counter>();
+    button.onClick.AddPersistentListener(taker, "Take", label);
+    button.onClick.AddPersistentListener(taker, "Take", outsideLabel);
+
+    Button& copy = scene.Instantiate(button);
+    copy.gameObject().GetChild(0).SetName("CopiedLabel");
+    copy.onClick.Invoke();
+    EXPECT_THAT(taker.taken, ElementsAre("CopiedLabel", "Header"));
+
+    taker.taken.clear();
+    scene.Destroy(copy.gameObject().GetChild(0));
+    copy.onClick.Invoke();
+    EXPECT_THAT(taker.taken, ElementsAre("null", "Header"));
+}
+
+TEST(ButtonTest, ListenersFindOnlyOperationsOfTheirOwnKind) {
+    Scene scene;
+    auto& button = scene.CreateGameObject("Button").AddComponent<Button>();
+    auto& taker = scene.CreateGameObject("Taker").AddComponent<NameTaker>();
+    auto& counter = scene.CreateGameObject("Counter").AddComponent<Counter>();
+    button.onClick.AddPersistentListener(taker, "Take");           // needs an argument
+    button.onClick.AddPersistentListener(counter, "Hit", counter); // takes none
+
+    log::Capture capture;
+    button.onClick.Invoke();
+    EXPECT_TRUE(taker.taken.empty());
+    EXPECT_EQ(counter.hits, 0);
+    EXPECT_THAT(capture.Lines(log::Level::Error), ElementsAre("NameTaker on 'Taker' has no operation Take",
+                                                              "Counter on 'Counter' has no operation Hit"));
+}
+
 TEST(ButtonTest, PressNeedsAnInteractableLiveButtonButInvokeFromCodeAlwaysRaises) {
     Scene scene;
     GameObject& panel = scene.CreateGameObject("Panel");

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace orvane {
+
+// The remote-call catalogue as JSON for integrators building a peer: one entry per call in
+// registration order: `{"class", "call", "kind": "command"|"rpc", "id", "args": [types], "argNames": [names]}`
+// with the types named "bool", "int", "float", "string", "byte[]", "string[]".
+nlohmann::json CallCatalogueJson();
+
+} // namespace orvane

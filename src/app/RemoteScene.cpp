@@ -1,0 +1,287 @@
+#include "app/RemoteScene.h"
+
+#include "controls/PatientManager.h"
+#include "controls/ResponseButtonBehavior.h"
+#include "controls/ResponseContentController.h"
+#include "controls/ResponseManager.h"
+#include "link/CustomNetworkManager.h"
+#include "link/NetworkController.h"
+#include "link/NetworkHandler.h"
+#include "link/NetworkVitals.h"
+#include "liveview/HololenseButtonBehaviour.h"
+#include "liveview/HololenseManager.h"
+#include "platform/net/NetworkDiscovery.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "ui/PanelHandler.h"
+#include "ui/TimeOutControl.h"
+#include "ui/VersionNumberController.h"
+
+namespace orvane {
+namespace {
+
+// The dark theme.
+constexpr Color kBackground{0.07f, 0.08f, 0.09f, 1};
+constexpr Color kSurface{0.13f, 0.15f, 0.17f, 1};
+constexpr Color kRaised{0.19f, 0.22f, 0.25f, 1};
+constexpr Color kAccent{0.16f, 0.55f, 0.96f, 1};
+constexpr Color kText{0.93f, 0.94f, 0.95f, 1};
+constexpr Color kMutedText{0.62f, 0.66f, 0.70f, 1};
+constexpr Color kScrim{0, 0, 0, 0.72f};
+
+// A rectangle placed by its anchors: `min` and `max` are the anchor corners (0..1 of the parent,
+// y up), `offsetMin` / `offsetMax` the edges' distances from them in canvas units.
+struct Place {
+    Vector2 min{0, 0};
+    Vector2 max{1, 1};
+    Vector2 offsetMin{0, 0};
+    Vector2 offsetMax{0, 0};
+};
+
+// A band across the parent at `top` canvas units from its top edge, `height` tall.
+Place Band(float top, float height, float inset = 0) {
+    return {{0, 1}, {1, 1}, {inset, -(top + height)}, {-inset, -top}};
+}
+
+// A box of `size` centred on the parent.
+Place Centered(Vector2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {-size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2}}; }
+
+class Builder {
+public:
+    explicit Builder(Scene& scene) : _scene(scene) {}
+
+    GameObject& Ui(const char* name, GameObject* parent, const Place& place) {
+        GameObject& object = _scene.CreateGameObject(name, parent);
+        auto& rect = object.AddComponent<RectTransform>();
+        rect.anchorMin = place.min;
+        rect.anchorMax = place.max;
+        rect.SetOffsetMin(place.offsetMin);
+        rect.SetOffsetMax(place.offsetMax);
+        return object;
+    }
+
+    Image& Panel(GameObject& object, Color color) {
+        auto& image = object.AddComponent<Image>();
+        image.color = color;
+        return image;
+    }
+
+    Text& Label(const char* name, GameObject& parent, std::string text, float fontSize,
+                TextAnchor alignment = TextAnchor::MiddleCenter, Color color = kText, const Place& place = {}) {
+        GameObject& object = Ui(name, &parent, place);
+        auto& label = object.AddComponent<Text>();
+        label.text = std::move(text);
+        label.fontSize = fontSize;
+        label.alignment = alignment;
+        label.color = color;
+        label.raycastTarget = false;
+        return label;
+    }
+
+    Image& Icon(const char* name, GameObject& parent, const char* glyph, const Place& place, Color color = kText) {
+        GameObject& object = Ui(name, &parent, place);
+        auto& image = object.AddComponent<Image>();
+        image.sprite = Sprite::Glyph(glyph);
+        image.color = color;
+        image.preserveAspect = true;
+        image.raycastTarget = false;
+        return image;
+    }
+
+    // A raised button with a centred label child named "Label".
+    Button& LabelledButton(const char* name, GameObject* parent, const Place& place, std::string text,
+                           float fontSize, Color color = kRaised) {
+        GameObject& object = Ui(name, parent, place);
+        Panel(object, color);
+        auto& button = object.AddComponent<Button>();
+        Label("Label", object, std::move(text), fontSize);
+        return button;
+    }
+
+    // A scroll area with a viewport and a content rectangle anchored to the viewport's top.
+    GameObject& ScrollArea(const char* name, GameObject& parent, const Place& place, GameObject*& content) {
+        GameObject& area = Ui(name, &parent, place);
+        Panel(area, kSurface);
+        GameObject& viewport = Ui("Viewport", &area, {});
+        content = &Ui("Content", &viewport, {{0, 1}, {1, 1}, {0, 0}, {0, 0}});
+        content->GetComponent<RectTransform>()->pivot = {0.5f, 1};
+        auto& scroll = area.AddComponent<ScrollRect>();
+        scroll.viewport = viewport.GetComponent<RectTransform>();
+        scroll.content = content->GetComponent<RectTransform>();
+        scroll.horizontal = false;
+        return area;
+    }
+
+private:
+    Scene& _scene;
+};
+
+} // namespace
+
+GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const RemoteSceneOptions& options) {
+    Builder build(scene);
+
+    // ---- The operator's screen
+    GameObject& canvas = scene.CreateGameObject("Canvas");
+    canvas.SetActive(false);
+    auto& canvasRect = canvas.AddComponent<RectTransform>();
+    canvasRect.anchorMin = canvasRect.anchorMax = {0, 0};
+    canvasRect.pivot = {0, 0};
+    canvasRect.sizeDelta = {kCanvasWidth, kCanvasHeight};
+    build.Panel(canvas, kBackground);
+    canvas.AddComponent<TimeOutControl>().screenTimeout = !options.keepScreenAwake;
+
+    GameObject& header = build.Ui("Header", &canvas, Band(0, 180));
+    build.Panel(header, kSurface);
+    Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft, kText,
+                                    {{0, 0}, {1, 1}, {40, 0}, {-200, 0}});
+    patientName.gameObject().SetTag("CID");
+    patientName.raycastTarget = true;
+    Button& patientHeaderButton = patientName.gameObject().AddComponent<Button>();
+    Image& statusIcon = build.Icon("StatusIcon", header, "search", {{1, 0.5f}, {1, 0.5f}, {-160, -60}, {-40, 60}});
+
+    GameObject* boardContent = nullptr;
+    GameObject& board = build.ScrollArea("Board", canvas, Band(200, 860, 24), boardContent);
+    boardContent->SetTag("Scrollable");
+    auto& grid = boardContent->AddComponent<GridLayoutGroup>();
+    grid.cellSize = {500, 170};
+    grid.spacing = {20, 20};
+    grid.padding = {16, 16, 16, 16};
+    grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    grid.constraintCount = 2;
+    board.AddComponent<ResponseContentController>();
+
+    Button& responseTemplate =
+        build.LabelledButton("ResponseButton", &canvas, Centered({500, 170}), "", 48, kAccent);
+    responseTemplate.gameObject().SetActive(false);
+    auto& press = responseTemplate.gameObject().AddComponent<ResponseButtonBehavior>();
+    responseTemplate.onClick.AddPersistentListener(press, "OnPressButton");
+
+    GameObject& lower = build.Ui("Lower", &canvas, Band(1080, 620, 24));
+    GameObject* headsetContent = nullptr;
+    build.ScrollArea("Headsets", lower, {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}}, headsetContent);
+    auto& headsetLayout = headsetContent->AddComponent<VerticalLayoutGroup>();
+    headsetLayout.spacing = 0;
+    Text& noHeadsets = build.Label("NoHeadsets", lower, "No headsets yet", 36, TextAnchor::MiddleCenter, kMutedText,
+                                   {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}});
+    Button& headsetTemplate =
+        build.LabelledButton("HeadsetButton", &canvas, Centered({340, 226}), "", 40, kRaised);
+    headsetTemplate.gameObject().SetActive(false);
+    GameObject& pressedIndicator =
+        build.Ui("PressedIndicator", &headsetTemplate.gameObject(), {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
+    build.Panel(pressedIndicator, kAccent).raycastTarget = false;
+    pressedIndicator.SetActive(false);
+    auto& headsetBehaviour = headsetTemplate.gameObject().AddComponent<HololenseButtonBehaviour>();
+    headsetBehaviour.pressedIndicator = &pressedIndicator;
+    auto& headsets = headsetContent->AddComponent<HololenseManager>();
+    headsets.InstantiateThisObject = &headsetTemplate.gameObject();
+    headsets.ErrorMessagePanel = &noHeadsets.gameObject();
+    headsets.scrollRectContents = headsetContent;
+
+    GameObject& video = build.Ui("Video Housing", &lower, {{0.34f, 0}, {1, 1}, {12, 0}, {0, 0}});
+    build.Panel(video, Color{0, 0, 0, 1});
+    build.Label("HeadsetName", video, "Pick a headset to watch", 40, TextAnchor::UpperLeft, kMutedText,
+                {{0, 0}, {1, 1}, {24, 24}, {-24, -24}});
+
+    Button& talk = build.LabelledButton("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}},
+                                        "Hold to talk", 52, kRaised);
+    build.Icon("Microphone", talk.gameObject(), "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
+
+    Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
+                                {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
+    version.gameObject().AddComponent<VersionNumberController>();
+
+    // ---- The patient panel over its backdrop
+    GameObject& patientBackdrop = build.Ui("PatientBackdrop", &canvas, {});
+    build.Panel(patientBackdrop, kScrim);
+    patientBackdrop.SetActive(false);
+    GameObject& patientPanel = build.Ui("PatientPanel", &canvas, Centered({920, 1300}));
+    build.Panel(patientPanel, kSurface);
+    patientPanel.AddComponent<CanvasGroup>();
+    patientPanel.AddComponent<PanelHandler>();
+    build.Label("Title", patientPanel, "<b>Select a patient</b>", 56, TextAnchor::MiddleCenter, kText, Band(20, 120));
+    GameObject& patientList = build.Ui("List", &patientPanel, {{0, 0}, {1, 1}, {40, 40}, {-40, -160}});
+    auto& patientLayout = patientList.AddComponent<VerticalLayoutGroup>();
+    patientLayout.spacing = 20;
+    Button& patientTemplate =
+        build.LabelledButton("PatientButton", &patientList, Band(0, 150), "", 52, kRaised);
+    patientTemplate.gameObject().SetActive(false);
+    patientPanel.SetActive(false);
+
+    // ---- The status panel of the link over its backdrop
+    GameObject& networkBackdrop = build.Ui("NetworkBackdrop", &canvas, {});
+    build.Panel(networkBackdrop, kScrim);
+    networkBackdrop.SetActive(false);
+    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 520}));
+    build.Panel(networkingPanel, kSurface);
+    networkingPanel.AddComponent<CanvasGroup>();
+    networkingPanel.AddComponent<PanelHandler>();
+    build.Icon("Icon", networkingPanel, "wifi_tethering", {{0.5f, 1}, {0.5f, 1}, {-80, -220}, {80, -60}}, kAccent);
+    Text& description = build.Label("Description", networkingPanel, "", 44, TextAnchor::MiddleCenter, kText,
+                                    {{0, 0}, {1, 1}, {40, 40}, {-40, -240}});
+    networkingPanel.SetActive(false);
+
+    // ---- The components behind the screen
+    GameObject& systems = scene.CreateGameObject("Systems");
+    systems.SetActive(false);
+
+    auto& responseManager = scene.CreateGameObject("ResponseManager", &systems).AddComponent<ResponseManager>();
+    responseManager.responseButtonTemplate = &responseTemplate.gameObject();
+    responseManager.parentTransformForInstantiation = boardContent->GetComponent<RectTransform>();
+
+    auto& patientManager = scene.CreateGameObject("PatientManager", &systems).AddComponent<PatientManager>();
+    patientManager.patientSelectBtnTemplate = &patientTemplate.gameObject();
+    patientManager.contentContainer = &patientList;
+    patientManager.blackBackdrop = &patientBackdrop;
+    patientManager.patientPanel = &patientPanel;
+    patientManager.patientNameText = &patientName;
+    patientHeaderButton.onClick.AddPersistentListener(patientManager, "TogglePatientPanel");
+    Text& patientLabel = *patientTemplate.gameObject().GetComponentInChildren<Text>(true);
+    patientTemplate.onClick.AddPersistentListener(patientManager, "ChangeActivePatient", patientLabel);
+    patientTemplate.onClick.AddPersistentListener(responseManager, "ForceUpdateButtons", patientLabel);
+
+    auto& networkHandler = scene.CreateGameObject("NetworkHandler", &systems).AddComponent<NetworkHandler>();
+    networkHandler.networkingPanel = &networkingPanel;
+    networkHandler.networkImage = &statusIcon;
+    networkHandler.Description = &description;
+    networkHandler.blackBackdropPanel = &networkBackdrop;
+    networkHandler.connected = Sprite::Glyph("link");
+    networkHandler.looking = Sprite::Glyph("search");
+    networkHandler.disconnected = Sprite::Glyph("link_off");
+
+    // The player template: inactive, copied by the library for every client's player object.
+    GameObject& player = scene.CreateGameObject("Player");
+    player.SetActive(false);
+    player.SetTag("Network");
+    player.AddComponent<NetworkIdentity>();
+    player.AddComponent<NetworkController>();
+    player.AddComponent<NetworkVitals>();
+
+    GameObject& network = scene.CreateGameObject("NetworkManager", &systems);
+    auto& discovery = network.AddComponent<NetworkDiscovery>();
+    discovery.handshake = options.discoveryHandshake;
+    discovery.port = options.discoveryPort;
+    discovery.interval = options.discoveryInterval;
+    discovery.broadcastAddress = options.broadcastAddress;
+    discovery.mainThreadQueue = &queue;
+    auto& manager = network.AddComponent<CustomNetworkManager>();
+    manager.networkDiscovery = &discovery;
+    manager.playerPrefab = &player;
+    manager.transportTimeoutSeconds = options.linkTimeout;
+    manager.mainThreadQueue = &queue;
+
+    canvas.SetActive(true);
+    systems.SetActive(true);
+    return canvas;
+}
+
+} // namespace orvane

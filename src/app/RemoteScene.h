@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+class GameObject;
+class MainThreadQueue;
+class Scene;
+
+// What the remote's scene takes from the settings.
+struct RemoteSceneOptions {
+    std::optional<std::int64_t> discoveryHandshake;
+    std::uint16_t discoveryPort = 47777;
+    double discoveryInterval = 3.0;
+    std::string broadcastAddress = "255.255.255.255";
+    double linkTimeout = 3.0;
+    // Keep the screen awake while the remote runs.
+    bool keepScreenAwake = true;
+};
+
+// Builds the remote's scene: the operator's screen on a 1080 × 1920 canvas (header with the active
+// patient and the link's status, the response board, the headset list beside the video area, the
+// talk control, the version label, the patient panel and the status panel over their backdrops),
+// the board, selector, headset list and status components wired to it, the connection manager with
+// its discovery, and the inactive player template the library copies for every client.
+//
+// Everything is built under inactive roots and switched on at the end, so every component wakes
+// with its references set. Object names are stable: they are the paths that action scripts press
+// ("Canvas/Header/PatientName", "Canvas/Board/Viewport/Content/ResponseButton(Clone)").
+class RemoteScene {
+public:
+    static constexpr float kCanvasWidth = 1080;
+    static constexpr float kCanvasHeight = 1920;
+
+    // Returns the canvas root.
+    static GameObject& Build(Scene& scene, MainThreadQueue& queue, const RemoteSceneOptions& options);
+};
+
+} // namespace orvane

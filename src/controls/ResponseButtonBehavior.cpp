@@ -1,0 +1,46 @@
+#include "controls/ResponseButtonBehavior.h"
+
+#include "link/NetworkController.h"
+#include "platform/device/Log.h"
+#include "platform/runtime/Scene.h"
+#include "platform/ui/Toast.h"
+
+namespace orvane {
+
+void ResponseButtonBehavior::Start() {
+    buttonMetaData = GetComponent<ButtonMetaData>();
+    GameObject* information = scene().FindWithTag("CID");
+    CharacterInformationDisplayText = information ? information->GetComponent<Text>() : nullptr;
+    if (!CharacterInformationDisplayText)
+        log::Error("No label tagged \"CID\" in the scene: response notices will not name the character");
+}
+
+void ResponseButtonBehavior::OnPressButton() {
+    for (NetworkController* controller : scene().FindObjectsOfType<NetworkController>())
+        if (controller->isLocalPlayer()) {
+            SendResponse(*controller);
+            return;
+        }
+}
+
+void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
+    const ButtonMetaData& data = *buttonMetaData;
+    const std::string information =
+        CharacterInformationDisplayText ? CharacterInformationDisplayText->text : "";
+    Toast::Show(scene(), "Response sent for " + information);
+    controller.CmdResponseTrigger(data.dataForControllerPatientName, data.dataForControllerCannedResponse);
+}
+
+const MessageTable& ResponseButtonBehavior::Messages() const {
+    static const auto table = MessageTable::Of<ResponseButtonBehavior>({
+        {"OnPressButton", &ResponseButtonBehavior::OnPressButton},
+    });
+    return table;
+}
+
+void ResponseButtonBehavior::VisitReferences(ReferenceVisitor& visit) {
+    visit(buttonMetaData);
+    visit(CharacterInformationDisplayText);
+}
+
+} // namespace orvane

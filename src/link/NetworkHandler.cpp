@@ -1,0 +1,115 @@
+#include "link/NetworkHandler.h"
+
+#include "controls/ResponseManager.h"
+#include "link/NetworkController.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Scene.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace orvane {
+
+NetworkHandler& NetworkHandler::Instances(Scene& scene) {
+    if (NetworkHandler* live = _instance.get())
+        return *live;
+    return scene.CreateGameObject("NetworkHandler").AddComponent<NetworkHandler>();
+}
+
+const MessageTable& NetworkHandler::Messages() const {
+    static const auto table = MessageTable::Of<NetworkHandler>({
+        {"GetResponses", &NetworkHandler::GetResponses},
+        {"FadeOutNetworkingPanel", &NetworkHandler::FadeOutNetworkingPanel},
+    });
+    return table;
+}
+
+void NetworkHandler::VisitReferences(ReferenceVisitor& visit) {
+    visit(networkingPanel);
+    visit(networkingCanvas);
+    visit(networkImage);
+    visit(Description);
+    visit(blackBackdropPanel);
+}
+
+void NetworkHandler::Awake() {
+    if (_instance && _instance.get() != this)
+        scene().Destroy(gameObject());
+    else
+        _instance = this;
+    networkingCanvas = networkingPanel->GetComponent<CanvasGroup>();
+}
+
+void NetworkHandler::Start() {
+    state = State::looking;
+    networkImage->sprite = looking;
+    Description->text = kLookingText;
+    FadeInNetworkingPanel();
+}
+
+void NetworkHandler::OnConnected() {
+    state = State::connected;
+    networkImage->sprite = connected;
+    if (Description->text.find("succe") == std::string::npos)
+        FadeInNetworkingPanel();
+    Description->text = kConnectedText;
+    Invoke("FadeOutNetworkingPanel", 2.0);
+    Invoke("GetResponses", 1.0);
+}
+
+void NetworkHandler::OnDisconnected() {
+    state = State::disconnected;
+    networkImage->sprite = disconnected;
+    FadeInNetworkingPanel();
+    Description->text = kDisconnectedText;
+    ClearDataFields();
+}
+
+void NetworkHandler::ShowPanelForFadeIn() {
+    blackBackdropPanel->SetActive(true);
+    RectTransform* panelRect = networkingPanel->GetComponent<RectTransform>();
+    if (!panelRect)
+        throw NullReferenceError("the networking panel has no RectTransform");
+    panelRect->localScale = {0.85f, 0.85f, 0.85f};
+    networkingCanvas->alpha = 0;
+    networkingPanel->SetActive(true);
+}
+
+// A missing reference on the way makes the panel show without the fade; a failure while doing
+// that ends the caller's handling.
+void NetworkHandler::FadeInNetworkingPanel() {
+    try {
+        if (networkingPanel->activeInHierarchy())
+            return;
+        ShowPanelForFadeIn();
+        scene().SendMessage(*networkingPanel, "FadeInPanel", SendMessageOptions::DontRequireReceiver);
+    } catch (const NullReferenceError&) {
+        ShowPanelForFadeIn();
+    }
+}
+
+void NetworkHandler::FadeOutNetworkingPanel() {
+    try {
+        scene().SendMessage(*networkingPanel, "FadeOutPanel", SendMessageOptions::DontRequireReceiver);
+        blackBackdropPanel->SetActive(false);
+    } catch (const NullReferenceError&) {
+        blackBackdropPanel->SetActive(false);
+        networkingPanel->SetActive(false);
+    }
+}
+
+void NetworkHandler::GetResponses() {
+    for (NetworkController* controller : scene().FindObjectsOfType<NetworkController>())
+        controller->GetResposnses();
+}
+
+void NetworkHandler::ClearDataFields() {
+    ResponseManager* board = ResponseManager::Instance();
+    if (!board)
+        throw NullReferenceError("ResponseManager.Instance is not there");
+    board->activePatientCTL = nullptr;
+    board->DeleteButtons();
+}
+
+} // namespace orvane

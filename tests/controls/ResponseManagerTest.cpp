@@ -1,0 +1,210 @@
+#include "ControlsScene.h"
+#include "controls/ButtonMetaData.h"
+#include "platform/device/Log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using testing::ControlsScene;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using testing::Patients;
+
+struct ModelCase {
+    const char* modelName;
+    std::vector<std::string> keys;
+    std::vector<std::string> labels;
+};
+
+TEST(ResponseManagerTest, ShowsTheResponsesThatSuitTheActivePatientsModel) {
+    const std::vector<std::string> mixed = {"HelpMe", "BabyCrying", "Chest Pain", "BabyCooing"};
+    const ModelCase cases[] = {
+        {"Adult_Male", {"HelpMe", "BabyCrying", "Chest Pain"}, {"Help Me", "Chest Pain"}},
+        {"Baby_Male", mixed, {"Crying", "Cooing", "Help Me", "Chest Pain"}},
+        {"Newborn_Baby", mixed, {"Crying", "Cooing"}},
+        {"Adult_FEMALE", mixed, {}},
+        {"Adult_female_Male", mixed, {}},
+        {"", mixed, {}},
+        {"Adult_male", mixed, {}},                          // "Male" is matched with its case
+        {"Adult_Male-B", mixed, {"Help Me", "Chest Pain"}}, // a body-type suffix changes nothing
+        {"BABY_Female", mixed, {}},
+        {"BabyMale", mixed, {"Crying", "Cooing", "Help Me", "Chest Pain"}}, // no "_": not female
+        {"Male", {"HelpMe", "HelpMe"}, {"Help Me", "Help Me"}},             // duplicates stay
+    };
+    for (const auto& testCase : cases) {
+        ControlsScene s;
+        s.responseManager.SetPatientsToLoad(Patients({{"Anna", testCase.modelName}}));
+        s.responseManager.SetResponses(testCase.keys);
+        EXPECT_THAT(s.ButtonLabels(), ElementsAreArray(testCase.labels)) << testCase.modelName;
+        for (const auto& button : s.responseManager.responseButtons)
+            EXPECT_EQ(button->GetComponent<ButtonMetaData>()->dataForControllerPatientName, "Anna");
+    }
+}
+
+TEST(ResponseManagerTest, LabelsAreTitleCasedAndButtonsCarryTheResponseText) {
+    ControlsScene s;
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Baby_Male"}}));
+    s.responseManager.SetResponses({"BabyCooing", "BabyCrying", "ICantBreathe", "HelpMe", "Seziure sounds",
+                                    "Chest Pain", "Abdom Pain", "Dont feel so Good"});
+
+    EXPECT_THAT(s.ButtonLabels(),
+                ElementsAre("Cooing", "Crying", "I Can't Breathe", "Help Me", "Seizure Sounds", "Chest Pain",
+                            "Abdominal Pain", "Don't Feel So Good"));
+    EXPECT_THAT(s.ButtonResponses(),
+                ElementsAre("Cooing", "Crying", "I can't breathe", "Help me", "seizure sounds", "Chest Pain",
+                            "Abdominal Pain", "Don't Feel So Good"));
+    const auto& metaData = *s.responseManager.responseButtons[2]->GetComponent<ButtonMetaData>();
+    EXPECT_EQ(metaData.GetDataForButton(), "I Can't Breathe");
+    EXPECT_EQ(metaData.GetDataForControllerCannedResponse(), "I can't breathe");
+}
+
+TEST(ResponseManagerTest, ButtonsAreCopiesUnderTheListAtScaleOneAndDepthZero) {
+    ControlsScene s;
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}}));
+    s.responseManager.SetResponses({"HelpMe", "Chest Pain"});
+
+    ASSERT_EQ(s.responseList.childCount(), 2u);
+    GameObject& button = s.responseList.GetChild(0);
+    EXPECT_EQ(s.responseManager.responseButtons[0].get(), &button);
+    EXPECT_EQ(button.name(), "ResponseButton(Clone)");
+    EXPECT_EQ(button.GetComponents<ButtonMetaData>().size(), 1u);
+    const auto& rect = *button.GetComponent<RectTransform>();
+    EXPECT_EQ(rect.localScale, Vector3::One());
+    EXPECT_EQ(rect.localPosition(), (Vector3{30, -40, 0})); // the template's place on the canvas
+    EXPECT_EQ(s.responseTemplate.GetComponent<ButtonMetaData>(), nullptr);
+}
+
+TEST(ResponseManagerTest, AnUnknownKeyIsSkippedWithAWarningAndTheRestAreBuilt) {
+    ControlsScene s;
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}}));
+    log::Capture capture;
+    s.responseManager.SetResponses({"HelpMe", "Sneeze", "Chest Pain"});
+
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me", "Chest Pain"));
+    EXPECT_EQ(s.responseList.childCount(), 2u); // no stray copy for the unknown key
+    EXPECT_THAT(capture.Lines(log::Level::Warning),
+                ElementsAre("No response text for the key \"Sneeze\": no button made for it"));
+}
+
+TEST(ResponseManagerTest, WithoutAnActivePatientTheSelectorsCopiesGoAndThePromptShows) {
+    ControlsScene s;
+    s.patientManager.InitializePatientPanel({"Ann", "Ben"});
+    ASSERT_EQ(s.patientList.childCount(), 3u);
+
+    s.responseManager.SetResponses({"HelpMe"});
+
+    EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
+    EXPECT_THAT(s.PatientListNames(), ElementsAre("PatientButton:")); // the template stays
+    EXPECT_EQ(s.header.text, "Load a Scenario");
+    EXPECT_EQ(s.patientManager.allPatients().size(), 2u); // the selector's own list is left alone
+
+    s.patientManager.InitializePatientPanel({"Cy"}); // skips the buttons already gone
+    EXPECT_THAT(s.PatientListNames(), ElementsAre("PatientButton:", "PatientButton(Clone):Cy"));
+}
+
+TEST(ResponseManagerTest, SettingTheSameResponsesTwiceLeavesOneSet) {
+    ControlsScene s;
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}}));
+    s.responseManager.SetResponses({"HelpMe", "Chest Pain"});
+    s.responseManager.SetResponses({"HelpMe", "Chest Pain"});
+
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me", "Chest Pain"));
+    EXPECT_EQ(s.responseList.childCount(), 2u);
+}
+
+TEST(ResponseManagerTest, APatientListMakesTheFirstPatientActiveWithoutRebuilding) {
+    ControlsScene s;
+    s.responseManager.SetResponses({"HelpMe"});
+    auto list = Patients({{"Ann", "Adult_Male"}, {"Ben", "Adult_Male"}});
+    s.responseManager.SetPatientsToLoad(list);
+
+    EXPECT_EQ(s.responseManager.activePatientCTL, list->GetPatients()->front());
+    EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
+
+    s.responseManager.UpdatePatients(list); // a rebuild that keeps the active patient
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me"));
+}
+
+TEST(ResponseManagerTest, AnEmptyPatientListLeavesNoPatientActive) {
+    ControlsScene s;
+    s.responseManager.SetPatientsToLoad(Patients({{"Ann", "Adult_Male"}}));
+    s.responseManager.SetPatientsToLoad(Patients({}));
+    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+    s.responseManager.SetPatientsToLoad(std::make_shared<CharactersToLoad>(nullptr));
+    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+
+    s.responseManager.SetResponses({"HelpMe"});
+    EXPECT_EQ(s.header.text, "Load a Scenario");
+}
+
+TEST(ResponseManagerTest, PickingByLabelIgnoresCaseAndMarkupAndTheLaterMatchWins) {
+    ControlsScene s;
+    s.responseManager.SetResponses({"HelpMe", "BabyCrying"});
+    s.responseManager.SetPatientsToLoad(
+        Patients({{"Ann", "Adult_Male"}, {"ANN", "Newborn_Baby"}, {"Ben", "Male"}}));
+    Text& label = s.scene.CreateGameObject("Picked").AddComponent<Text>();
+    label.text = "<b>ann</b>";
+
+    log::Capture capture;
+    s.responseManager.ForceUpdateButtons(&label);
+    EXPECT_THAT(capture.Lines(log::Level::Debug), ElementsAre("patient Name ann"));
+    EXPECT_EQ(*s.responseManager.activePatientCTL->patientName, "ANN");
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Crying"));
+
+    label.text = "Nobody"; // no match: the same patient, rebuilt
+    s.responseManager.ForceUpdateButtons(&label);
+    EXPECT_EQ(*s.responseManager.activePatientCTL->patientName, "ANN");
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Crying"));
+    EXPECT_EQ(s.responseList.childCount(), 1u);
+}
+
+TEST(ResponseManagerTest, PickingWithoutALabelOrBeforeAnyPatientListChangesNothing) {
+    ControlsScene s;
+    Text& label = s.scene.CreateGameObject("Picked").AddComponent<Text>();
+    label.text = "Ann";
+
+    log::Capture capture;
+    s.responseManager.ForceUpdateButtons(nullptr);
+    s.responseManager.ForceUpdateButtons(&label);
+    EXPECT_THAT(capture.Lines(log::Level::Debug), ElementsAre("patientName is null", "patient Name Ann"));
+    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+    EXPECT_EQ(s.header.text, "Select a patient"); // no rebuild ran
+}
+
+TEST(ResponseManagerTest, ADisconnectionForgetsThePatientAndTheButtonsButKeepsTheLists) {
+    ControlsScene s;
+    s.responseManager.SetPatientsToLoad(Patients({{"Ann", "Adult_Male"}}));
+    s.responseManager.SetResponses({"HelpMe"});
+    Ref<GameObject> button = s.responseManager.responseButtons.front();
+
+    s.responseManager.DeleteButtonsDueToDisconnection();
+    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+    EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
+    EXPECT_FALSE(button);
+    EXPECT_TRUE(s.responseManager.responses.has_value());
+    EXPECT_NE(s.responseManager.patientstoload, nullptr);
+
+    s.responseManager.SetActivePatient("Ann"); // the controller's pick is not followed
+    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+}
+
+TEST(ResponseManagerTest, ASecondBoardDestroysItselfAndTheFirstStaysTheInstance) {
+    ControlsScene s;
+    EXPECT_EQ(ResponseManager::Instance(), &s.responseManager);
+    GameObject& second = s.scene.CreateGameObject("SecondBoard");
+    Ref<ResponseManager> other = &second.AddComponent<ResponseManager>();
+
+    EXPECT_TRUE(second.destroyed());
+    EXPECT_FALSE(other);
+    EXPECT_EQ(ResponseManager::Instance(), &s.responseManager);
+
+    s.scene.Destroy(s.board);
+    EXPECT_EQ(ResponseManager::Instance(), nullptr);
+}
+
+} // namespace
+} // namespace orvane

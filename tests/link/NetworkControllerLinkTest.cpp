@@ -1,0 +1,219 @@
+// The remote's side of the link against a real server in the same process, both scenes pumped
+// by manual clocks over loopback ENet.
+#include "controls/ControlsScene.h"
+
+#include "link/CatalogueReceivers.h"
+#include "link/NetworkController.h"
+#include "link/NetworkVitals.h"
+#include "platform/device/DeviceIdentifier.h"
+#include "platform/device/Log.h"
+#include "platform/device/Settings.h"
+#include "platform/net/NetworkIdentity.h"
+#include "platform/net/NetworkManager.h"
+#include "records/ObjectSerilazer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct ReceivedCommand {
+    std::string call;
+    Arguments arguments;
+};
+
+// A player template like the controller's and the remote's: identity, controller, vitals.
+GameObject& AddPlayerTemplate(Scene& scene) {
+    GameObject& player = scene.CreateGameObject("Player");
+    player.SetActive(false);
+    player.SetTag("Network");
+    player.AddComponent<NetworkIdentity>();
+    player.AddComponent<NetworkController>();
+    player.AddComponent<NetworkVitals>();
+    return player;
+}
+
+NetworkManager& AddManager(testing::ManualWorld& world, GameObject& player) {
+    GameObject& holder = world.scene.CreateGameObject("NetworkManager");
+    holder.SetActive(false);
+    auto& manager = holder.AddComponent<NetworkManager>();
+    manager.playerPrefab = &player;
+    manager.listenAddress = "127.0.0.1";
+    manager.mainThreadQueue = &world.queue;
+    holder.SetActive(true);
+    return manager;
+}
+
+std::string Text(const ArgumentValue& value) {
+    const auto& text = std::get<OptionalString>(value);
+    return text ? *text : "<absent>";
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    testing::ManualWorld controller;
+    NetworkManager& server = AddManager(controller, AddPlayerTemplate(controller.scene));
+    testing::ControlsScene remote;
+    NetworkManager& client = AddManager(remote.world, AddPlayerTemplate(remote.scene));
+    std::vector<ReceivedCommand> commands;
+
+    void SetUp() override {
+        CatalogueReceivers::SetServerCommandObserver(
+            [this](NetworkBehaviour&, const CallCatalogue&, const CatalogueCall& call, const Arguments& arguments,
+                   ConnectionId) { commands.push_back({std::string(call.name), arguments}); });
+        controller.Frame();
+        remote.world.Frame();
+        ASSERT_TRUE(server.StartServer(0));
+        ASSERT_TRUE(client.StartClient("enet://127.0.0.1:" + std::to_string(server.server().port())));
+        ASSERT_TRUE(PumpUntil([&] { return LocalController() && CommandCount("CmdGetCharactersToLoad") == 1; }));
+    }
+    void TearDown() override {
+        CatalogueReceivers::SetServerCommandObserver(nullptr);
+        client.StopClient();
+        server.StopServer();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            controller.Frame();
+            remote.world.Frame();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void PumpFor(std::chrono::milliseconds span) {
+        PumpUntil([] { return false; }, span);
+    }
+
+    NetworkController* LocalController() const {
+        NetworkIdentity* local = client.client().localPlayer();
+        return local ? local->GetComponent<NetworkController>() : nullptr;
+    }
+    // The remote's player object as the controller holds it.
+    NetworkController& ServerSideController() {
+        auto players = controller.scene.FindObjectsOfType<NetworkController>();
+        EXPECT_EQ(players.size(), 1u);
+        return *players.at(0);
+    }
+    size_t CommandCount(std::string_view call) const {
+        return static_cast<size_t>(
+            std::count_if(commands.begin(), commands.end(), [&](const auto& command) { return command.call == call; }));
+    }
+    std::vector<std::string> CommandNames() const {
+        std::vector<std::string> names;
+        for (const auto& command : commands)
+            names.push_back(command.call);
+        return names;
+    }
+    ByteArray PatientPayload(const std::vector<std::pair<std::string, std::string>>& rows) {
+        return ObjectSerilazer::SerializeToByteArray(testing::Patients(rows));
+    }
+};
+
+TEST_F(LinkTest, TheLocalPlayerAnnouncesTheRemoteAndAsksForThePatients) {
+    const std::string deviceId = DeviceIdentifier::Current(Settings::Current());
+    ASSERT_THAT(CommandNames(), ElementsAre("CmdAddDevice", "CmdGetCharactersToLoad"));
+    EXPECT_EQ(Text(commands[0].arguments[0]), "Orvane Talk");
+    EXPECT_EQ(Text(commands[0].arguments[1]), deviceId);
+    // Without a probe setting the address is learnt toward the controller: loopback here.
+    EXPECT_EQ(Text(commands[0].arguments[2]), "127.0.0.1");
+    EXPECT_EQ(Text(commands[1].arguments[0]), deviceId);
+}
+
+TEST_F(LinkTest, GetResposnsesSendsTheFourRequestsInOrderFromTheLocalPlayerOnly) {
+    commands.clear();
+    remote.AddOtherPlayer().GetResposnses(); // not this remote's own: nothing
+    LocalController()->GetResposnses();
+    ASSERT_TRUE(PumpUntil([&] { return commands.size() == 4; }));
+    EXPECT_THAT(CommandNames(),
+                ElementsAre("CmdRemoteConnected", "CmdResponseSetup", "CmdResendHololensList", "CmdUpdatePlayerId"));
+    EXPECT_EQ(Text(commands[3].arguments[0]), "<absent>"); // no voice player id learnt
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(commands.size(), 4u);
+}
+
+TEST_F(LinkTest, APatientListFillsTheSelectorThenTheBoard) {
+    log::Capture capture;
+    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
+    ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.patientstoload != nullptr; }));
+    EXPECT_THAT(remote.PatientListNames(), ElementsAre("PatientButton:", "PatientButton(Clone):Ann", "PatientButton(Clone):Ben"));
+    ASSERT_NE(remote.responseManager.activePatientCTL, nullptr);
+    EXPECT_EQ(remote.responseManager.activePatientCTL->patientName, "Ann");
+    std::vector<std::string> lines;
+    for (const auto& line : capture.Lines(log::Level::Debug))
+        if (line == "inside set characters to load" || line == "patient manager called" ||
+            line == "response manager called")
+            lines.push_back(line);
+    EXPECT_THAT(lines, ElementsAre("inside set characters to load", "patient manager called", "response manager called"));
+}
+
+TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
+    log::Capture capture;
+    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}), "someone-else");
+    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}), std::nullopt);
+    auto heard = [&] {
+        const auto lines = capture.Lines(log::Level::Debug);
+        return std::count(lines.begin(), lines.end(), "inside set characters to load for device");
+    };
+    ASSERT_TRUE(PumpUntil([&] { return heard() == 2; }));
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(capture.Contains(log::Level::Debug, "patient manager called"));
+    EXPECT_EQ(remote.responseManager.patientstoload, nullptr);
+    EXPECT_EQ(remote.patientManager.allPatients().size(), 0u);
+
+    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}),
+                                                           DeviceIdentifier::Current(Settings::Current()));
+    ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.patientstoload != nullptr; }));
+}
+
+TEST_F(LinkTest, AMalformedPayloadEndsTheHandlerBeforeAnythingChanges) {
+    log::Capture capture;
+    ServerSideController().RpcSetCharactersToLoad(std::vector<std::uint8_t>{0x00, 0x01, 0x02});
+    ASSERT_TRUE(PumpUntil([&] { return capture.Count(log::Level::Error) + capture.Count(log::Level::Warning) > 0; }));
+    EXPECT_EQ(remote.responseManager.patientstoload, nullptr);
+    EXPECT_EQ(remote.patientManager.allPatients().size(), 0u);
+    EXPECT_FALSE(capture.Contains(log::Level::Debug, "patient manager called"));
+}
+
+TEST_F(LinkTest, ResponseKeysRebuildTheBoardAndAPressReachesTheController) {
+    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Anna", "Adult_Male"}}));
+    ServerSideController().RpcResponseSetup(std::vector<std::string>{"HelpMe", "BabyCrying", "Chest Pain"});
+    ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.responseButtons.size() == 2; }));
+    EXPECT_THAT(remote.ButtonLabels(), ElementsAre("Help Me", "Chest Pain"));
+
+    commands.clear();
+    PumpFor(std::chrono::milliseconds(20)); // the buttons' first frame
+    ASSERT_TRUE(remote.responseManager.responseButtons[0]->GetComponent<Button>()->Press());
+    ASSERT_TRUE(PumpUntil([&] { return CommandCount("CmdResponseTrigger") == 1; }));
+    const auto& trigger = commands.back();
+    EXPECT_EQ(Text(trigger.arguments[0]), "Anna");
+    EXPECT_EQ(Text(trigger.arguments[1]), "Help me");
+}
+
+TEST_F(LinkTest, PickingAPatientTellsTheControllerWithIAmRemoteTrue) {
+    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Baby_Male"}}));
+    ASSERT_TRUE(PumpUntil([&] { return remote.patientManager.allPatients().size() == 2; }));
+    commands.clear();
+    ASSERT_TRUE(remote.patientManager.allPatients()[1]->GetComponent<Button>()->Press());
+    ASSERT_TRUE(PumpUntil([&] { return CommandCount("CmdSetActivePatientFromOrvaneTalk") == 1; }));
+    EXPECT_EQ(Text(commands.back().arguments[0]), "Ben");
+    EXPECT_EQ(std::get<bool>(commands.back().arguments[1]), true);
+}
+
+TEST_F(LinkTest, LosingTheLinkRemovesThePlayerObjects) {
+    server.StopServer();
+    ASSERT_TRUE(PumpUntil([&] { return LocalController() == nullptr; }, std::chrono::seconds(8)));
+    EXPECT_TRUE(remote.scene.FindObjectsOfType<NetworkController>().empty());
+}
+
+} // namespace
+} // namespace orvane
