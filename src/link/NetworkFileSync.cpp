@@ -43,6 +43,27 @@ void ReadMessageAndPaths(LegacyReader& reader) {
 
 } // namespace
 
+const CallCatalogue& NetworkFileSync::Catalogue() {
+    using enum ArgumentType;
+    constexpr auto kCommand = RemoteCallKind::Command;
+    constexpr auto kClientCall = RemoteCallKind::ClientCall;
+    static const CallCatalogue catalogue{
+        kClassName,
+        {
+            {"CmdHideProgressDialog", kCommand, {}},
+            {"CmdFileSharingMessage", kCommand, {{"clientMsg", String}, {"filePaths", Strings}}},
+            {"CmdHoloFileSharing", kCommand, {{"clientMsg", String}, {"filePaths", Strings}}},
+            {"CmdFilesReceived", kCommand, {{"filesRecived", Bool}}},
+            {"RpcHoloStartSync", kClientCall, {{"holoIp", String}}},
+            {"RpcHoloFileSharing", kClientCall, {{"serverMsg", String}, {"filePaths", Strings}}},
+            {"RpcFileSharingMessage", kClientCall, {{"serverMsg", String}, {"filePaths", Strings}}},
+            {"RpcUpdateControllerSynced", kClientCall, {{"value", Bool}}},
+            {"RpcReceiveFiles", kClientCall, {{"filePaths", Strings}, {"ip", String}, {"port", Int}}},
+        },
+    };
+    return catalogue;
+}
+
 void NetworkFileSync::RegisterCalls() {
     static const bool registered = [] {
         LegacyRemoteCalls& calls = LegacyRemoteCalls::Shared();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/RemoteCallCatalogue.h"
 #include "platform/legacynet/LegacyNetworkBehaviour.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
 
     // Registers the nine receivers and the script "NetworkFileSync" on channel 0, once per process.
     static void RegisterCalls();
+    // The nine calls with their arguments, in registration order (for the printed catalogue).
+    static const CallCatalogue& Catalogue();
 
     void RpcHoloStartSync(OptionalText holoIp);
     void RpcHoloFileSharing(OptionalText serverMsg, OptionalTexts filePaths);
