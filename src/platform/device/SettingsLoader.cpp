@@ -76,6 +76,15 @@ public:
         }
     }
 
+    void ReadProgramSettings(const std::vector<ProgramSetting>& values) {
+        for (const ProgramSetting& value : values) {
+            if (FindSetting(value.key))
+                Store(value.key, value.value, value.origin);
+            else
+                Fail(value.key, value.origin, "unknown setting");
+        }
+    }
+
     void ReadEnvironment(const std::map<std::string, std::string>& environment) {
         for (const auto& [name, text] : environment) {
             if (!name.starts_with("ORVANE_"))
@@ -197,6 +206,7 @@ SettingsLoadResult SettingsLoader::Load(const SettingsSources& sources) {
         loading.ReadFile(DefaultFile(sources.environment), false);
     else
         loading.ReadFile(sources.configFile, true);
+    loading.ReadProgramSettings(sources.programSettings);
     loading.ReadEnvironment(sources.environment);
     loading.ReadOverrides(sources.overrides);
     loading.ReadPasswordFile();

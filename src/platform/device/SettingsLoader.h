@@ -9,7 +9,8 @@
 #include <vector>
 
 // Builds the program's Settings from, in rising precedence: the built-in values, the settings
-// file, the environment ("ORVANE_*", see SettingsSchema.h) and the `--set` overrides.
+// file, the program's own values (SettingsSources::programSettings), the environment ("ORVANE_*",
+// see SettingsSchema.h) and the `--set` overrides.
 //
 // Nothing is ignored: an unknown key, a value of the wrong type or out of range, a malformed
 // `--set`, an unreadable file each become one SettingError naming the key and where it came from;

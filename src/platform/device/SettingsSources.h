@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/device/SettingsSchema.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -9,8 +11,8 @@ class App;
 }
 
 // What SettingsLoader reads besides the built-in values: the settings file named on the command
-// line, the `--set` overrides and the environment. Tests fill one by hand; the program fills it
-// from its own process:
+// line, values the program read from a file of its own, the environment and the `--set` overrides.
+// Tests fill one by hand; the program fills it from its own process:
 //
 //   SettingsSources sources{.environment = SettingsSources::ProcessEnvironment()};
 //   CLI::App app;
@@ -19,11 +21,21 @@ class App;
 //   auto loaded = SettingsLoader::Load(sources);
 namespace orvane {
 
+// One setting value a program read from a file of its own, with where it stood ("scenario.toml:3").
+struct ProgramSetting {
+    std::string key;
+    SettingValue value;
+    std::string origin;
+};
+
 struct SettingsSources {
     // From `--config FILE`, which must exist; empty: the default file, read when present.
     std::string configFile;
     // From each `--set KEY=VALUE`, in command-line order (later ones win).
     std::vector<std::string> overrides;
+    // Values from the program's own file (the controller simulator's scenario): they rank above the
+    // settings file and below the environment and `--set`, and are checked like the file's values.
+    std::vector<ProgramSetting> programSettings;
     // Environment variables by name; only "ORVANE_*", XDG_CONFIG_HOME and HOME are looked at.
     std::map<std::string, std::string> environment;
 

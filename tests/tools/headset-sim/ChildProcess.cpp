@@ -1,0 +1,123 @@
+#include "tools/headset-sim/ChildProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace orvane::test {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (arguments.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls here. The child dies with the test, even when the test
+        // crashes or is killed by its timeout, so no server outlives it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    if (pid > 0)
+        _pid = pid;
+    close(pipeEnds[1]);
+    _output = pipeEnds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (_pid > 0 && !_status) {
+        kill(_pid, SIGKILL);
+        Wait(std::chrono::seconds(10));
+    }
+    if (_output >= 0)
+        close(_output);
+}
+
+std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        size_t newline = _pending.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = _pending.substr(0, newline);
+            _pending.erase(0, newline + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        pollfd ready{_output, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return std::nullopt;
+        char buffer[512];
+        ssize_t count = read(_output, buffer, sizeof buffer);
+        if (count <= 0)
+            return std::nullopt;
+        _pending.append(buffer, static_cast<size_t>(count));
+    }
+}
+
+void ChildProcess::Signal(int signal) {
+    if (_pid > 0 && !_status)
+        kill(_pid, signal);
+}
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (_pid > 0 && !_status) {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return _status;
+}
+
+int ReadListeningPort(ChildProcess& process, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    constexpr std::string_view kPrefix = "listening on ";
+    while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        std::optional<std::string> line = process.ReadLine(left);
+        if (!line)
+            return 0;
+        if (line->rfind(kPrefix, 0) == 0)
+            return std::stoi(line->substr(line->rfind(':') + 1));
+    }
+}
+
+int FreeLoopbackPort() {
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(socket);
+    return port;
+}
+
+} // namespace orvane::test

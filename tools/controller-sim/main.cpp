@@ -1,0 +1,146 @@
+// orvane-controller-sim: a stand-in for the Orvane Controller on the link, driven by a scenario.
+//
+//   orvane-controller-sim tools/controller-sim/example-scenario.toml --events events.jsonl
+//       --listen 127.0.0.1 --set transport.port=17777 --set discovery.port=47778
+//
+// Prints "discovery on port N", then "listening on ADDRESS:PORT" once it accepts connections and
+// answers discovery; stops on SIGINT or SIGTERM. Exit status 2 for bad input (scenario, settings,
+// command line), 1 when it cannot listen.
+#include "EventLog.h"
+#include "Scenario.h"
+#include "SimulatorScene.h"
+#include "platform/device/Log.h"
+#include "platform/device/SettingsLoader.h"
+#include "platform/net/Ipv4Endpoint.h"
+#include "platform/net/NetworkDiscovery.h"
+#include "platform/net/NetworkManager.h"
+#include "platform/runtime/FrameLoop.h"
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+using namespace orvane;
+
+// The longest the loop sleeps without network traffic: the resolution of the timed events.
+constexpr auto kIdleWait = std::chrono::milliseconds(10);
+
+// Ends the frame loop on SIGINT or SIGTERM. The signals are blocked in every thread from the
+// start and taken here by sigwait, so one that arrives early still ends the program cleanly.
+class StopOnSignal {
+public:
+    StopOnSignal() {
+        sigemptyset(&_signals);
+        sigaddset(&_signals, SIGINT);
+        sigaddset(&_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &_signals, nullptr);
+    }
+
+    void WatchFor(MainThreadQueue& queue) {
+        _watcher = std::thread([this, &queue] {
+            int received = 0;
+            sigwait(&_signals, &received);
+            log::Debug("controller-sim: {}, stopping.", received == SIGINT ? "SIGINT" : "SIGTERM");
+            _stopped.store(true);
+            queue.Post([] {}); // wakes the loop
+        });
+    }
+
+    bool stopped() const { return _stopped.load(); }
+
+    ~StopOnSignal() {
+        if (_watcher.joinable())
+            _watcher.join();
+    }
+
+private:
+    sigset_t _signals;
+    std::atomic<bool> _stopped = false;
+    std::thread _watcher;
+};
+
+int Run(int argc, char** argv) {
+    StopOnSignal stop;
+
+    CLI::App app("Stands in for the Orvane Controller: answers discovery and serves the remote's commands",
+                 "orvane-controller-sim");
+    std::string scenarioFile;
+    std::string eventsFile;
+    std::string listenAddress = "0.0.0.0";
+    SettingsSources sources;
+    sources.environment = SettingsSources::ProcessEnvironment();
+    app.add_option("scenario", scenarioFile, "the scenario file (TOML, see docs/controller-sim.md)")
+        ->required();
+    app.add_option("--events", eventsFile, "write one JSON line per connection, disconnection and command");
+    app.add_option("--listen", listenAddress, "IPv4 address the transport listens on (default 0.0.0.0)");
+    sources.AddOptions(app);
+    CLI11_PARSE(app, argc, argv);
+
+    ScenarioLoadResult loaded = Scenario::Load(scenarioFile);
+    for (const std::string& problem : loaded.errors)
+        log::Error("controller-sim: {}", problem);
+    if (!loaded.scenario)
+        return 2;
+    const Scenario& scenario = *loaded.scenario;
+
+    sources.programSettings = scenario.settings;
+    SettingsLoadResult settings = SettingsLoader::Load(sources);
+    for (const SettingError& problem : settings.errors)
+        log::Error("controller-sim: {}", problem.Text());
+    if (!settings.errors.empty())
+        return 2;
+    Settings::Install(settings.settings);
+    log::SetLevel(*log::ParseLevel(Settings::Current().GetString("logLevel")));
+    if (!Settings::Current().Has("discovery.handshake")) {
+        log::Error(
+            "controller-sim: no discovery.handshake: set it in the scenario's [discovery] table, with --set "
+            "or ORVANE_DISCOVERY_HANDSHAKE");
+        return 2;
+    }
+
+    if (!Ipv4Endpoint::Parse(listenAddress, 0)) {
+        log::Error("controller-sim: --listen {}: not an IPv4 address", listenAddress);
+        return 2;
+    }
+
+    std::unique_ptr<EventLog> eventLog;
+    if (!eventsFile.empty()) {
+        std::string error;
+        eventLog = EventLog::Open(eventsFile, error);
+        if (!eventLog) {
+            log::Error("controller-sim: cannot write the event log {}: {}", eventsFile, error);
+            return 2;
+        }
+    }
+
+    MainThreadQueue queue; // outlives the scene, whose network objects post to it
+    Scene scene;
+    RealClock clock;
+    FrameLoop loop(scene, clock, queue);
+    SimulatorScene simulator(scene, queue, Settings::Current(), scenario, listenAddress, eventLog.get());
+    if (!simulator.Start())
+        return 1;
+    std::printf("discovery on port %u\n", static_cast<unsigned>(simulator.discovery().advertisingPort()));
+    std::printf("listening on %s:%u\n", listenAddress.c_str(),
+                static_cast<unsigned>(simulator.manager().server().port()));
+    std::fflush(stdout);
+
+    stop.WatchFor(queue);
+    while (!stop.stopped()) {
+        loop.Step();
+        queue.WaitForPost(kIdleWait);
+    }
+    simulator.Stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return Run(argc, argv);
+}
