@@ -1,0 +1,143 @@
+// Our media player on live loopback streams, timed as the operator sees it. Needs two streams
+// (run by bench/media/compare-players, which also times other players on the same streams):
+//   ORVANE_BENCH_STREAM_A, ORVANE_BENCH_STREAM_B  stream URLs (credentials included)
+//
+//   first picture: Play until the first picture is in the mailbox
+//   switch:        Stop + Play of the other stream until its first picture
+//   steady state:  how far the shown picture's timestamp is behind the wall clock of the stream
+//                  (the server sends the picture stamped t at t after its answer), and CPU per
+//                  second of playback (all threads of this process)
+#include "platform/media/NetworkMediaPlayer.h"
+#include "platform/runtime/MainThreadQueue.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Harness {
+    MainThreadQueue queue;
+    NetworkMediaPlayer player{[this](std::function<void()> task) { queue.Post(std::move(task)); }};
+
+    // Play `url` and run the main thread until its first picture; seconds taken, or -1.
+    double PlayToFirstPicture(const char* url) {
+        auto start = Clock::now();
+        player.SetSourcePath(url);
+        player.Play();
+        while (player.State() == MediaPlayerState::Opening && Since(start) < 10) {
+            queue.WaitForPost(std::chrono::milliseconds(1));
+            queue.Drain();
+        }
+        return player.State() == MediaPlayerState::Playing ? Since(start) : -1;
+    }
+};
+
+const char* Stream(const char* name) {
+    return std::getenv(name);
+}
+
+bool HaveStreams(benchmark::State& state) {
+    if (Stream("ORVANE_BENCH_STREAM_A") && Stream("ORVANE_BENCH_STREAM_B"))
+        return true;
+    state.SkipWithError("set ORVANE_BENCH_STREAM_A and _B (bench/media/compare-players does)");
+    return false;
+}
+
+void BM_FirstPicture(benchmark::State& state) {
+    if (!HaveStreams(state))
+        return;
+    Harness harness;
+    for (auto _ : state) {
+        double seconds = harness.PlayToFirstPicture(Stream("ORVANE_BENCH_STREAM_A"));
+        if (seconds < 0) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        harness.player.Stop(ClearPicture::Yes);
+    }
+}
+BENCHMARK(BM_FirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_Switch(benchmark::State& state) {
+    if (!HaveStreams(state))
+        return;
+    Harness harness;
+    harness.PlayToFirstPicture(Stream("ORVANE_BENCH_STREAM_A"));
+    bool toB = true;
+    for (auto _ : state) {
+        // Stop and Play are the two presses of previous/next; both are in the time.
+        auto start = Clock::now();
+        harness.player.Stop(ClearPicture::Yes);
+        if (harness.PlayToFirstPicture(Stream(toB ? "ORVANE_BENCH_STREAM_B" : "ORVANE_BENCH_STREAM_A")) < 0) {
+            state.SkipWithError("no picture after the switch");
+            return;
+        }
+        state.SetIterationTime(Since(start));
+        toB = !toB;
+    }
+}
+BENCHMARK(BM_Switch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_SteadyState(benchmark::State& state) {
+    if (!HaveStreams(state))
+        return;
+    constexpr double kWarmUp = 2.0;
+    constexpr double kMeasure = 10.0;
+    for (auto _ : state) {
+        Harness harness;
+        auto start = Clock::now();
+        if (harness.PlayToFirstPicture(Stream("ORVANE_BENCH_STREAM_A")) < 0) {
+            state.SkipWithError("no first picture");
+            return;
+        }
+        while (Since(start) < kWarmUp)
+            harness.queue.WaitForPost(std::chrono::milliseconds(5)), harness.queue.Drain();
+        std::vector<double> delays;
+        std::uint64_t seen = 0;
+        double cpuStart = CpuSeconds();
+        auto measureStart = Clock::now();
+        while (Since(measureStart) < kMeasure) {
+            // A renderer at 200 Hz: sample the mailbox as a frame loop would.
+            VideoFrameMailbox::Picture picture = harness.player.Pictures().Latest();
+            if (picture.frame && picture.sequence != seen) {
+                seen = picture.sequence;
+                delays.push_back(Since(start) - picture.frame->seconds);
+            }
+            harness.queue.WaitForPost(std::chrono::milliseconds(5));
+            harness.queue.Drain();
+        }
+        double cpu = (CpuSeconds() - cpuStart) / kMeasure;
+        std::sort(delays.begin(), delays.end());
+        if (delays.empty()) {
+            state.SkipWithError("no pictures");
+            return;
+        }
+        state.counters["delay_ms_median"] = 1000 * delays[delays.size() / 2];
+        state.counters["delay_ms_p95"] = 1000 * delays[delays.size() * 95 / 100];
+        state.counters["pictures_per_s"] = double(delays.size()) / kMeasure;
+        state.counters["cpu_per_s"] = cpu;
+    }
+}
+BENCHMARK(BM_SteadyState)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,104 @@
+#include "platform/media/NetworkMediaPlayer.h"
+
+#include "platform/device/Log.h"
+#include "platform/media/FfmpegLog.h"
+#include "platform/media/UrlUserInfo.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+NetworkMediaPlayer::NetworkMediaPlayer(MainThreadPoster post, MediaAudioSink* audio, MediaTimeouts timeouts)
+    : _post(std::move(post)), _timeouts(timeouts), _shared(std::make_shared<Shared>(audio)) {
+    FfmpegLog::Install();
+}
+
+NetworkMediaPlayer::~NetworkMediaPlayer() {
+    EndSession(ClearPicture::Yes);
+    _retiring.clear(); // joins
+}
+
+void NetworkMediaPlayer::SetSourcePath(std::string path) {
+    _sourcePath = std::move(path);
+}
+
+void NetworkMediaPlayer::Play() {
+    EndSession(ClearPicture::No);
+    JoinFinishedSessions();
+    if (_sourcePath.empty()) {
+        log::Error("NetworkMediaPlayer: no source to play");
+        return;
+    }
+    // A password typed into an address by hand is not a registered setting: register it too.
+    log::AddSecret(UrlPassword(_sourcePath));
+
+    std::uint64_t id = ++_lastSession;
+    _shared->session = id;
+    _shared->state = MediaPlayerState::Opening;
+    _shared->pictures.Open(id);
+    _shared->audio.Open(id);
+    MediaSession::Outputs outputs{
+        _shared->pictures, _shared->audio,
+        [this, id, weak = std::weak_ptr<Shared>(_shared), post = _post](MediaSessionReport report) {
+            post([this, id, weak, report] {
+                // The player's state lives as long as the player; a task that outlives it finds
+                // the weak pointer expired and does nothing.
+                if (weak.lock())
+                    OnReport(id, report);
+            });
+        }};
+    _current = std::make_unique<MediaSession>(id, _sourcePath, _timeouts, std::move(outputs));
+}
+
+void NetworkMediaPlayer::Stop(ClearPicture clear) {
+    EndSession(clear);
+    JoinFinishedSessions();
+}
+
+void NetworkMediaPlayer::Mute(bool muted) {
+    _shared->audio.SetMuted(muted);
+}
+
+bool NetworkMediaPlayer::IsMuted() const {
+    return _shared->audio.Muted();
+}
+
+void NetworkMediaPlayer::EndSession(ClearPicture clear) {
+    _shared->session = 0;
+    _shared->state = MediaPlayerState::Stopped;
+    _shared->pictures.Close(clear);
+    _shared->audio.Close();
+    if (_current) {
+        _current->Abort();
+        _retiring.push_back(std::move(_current));
+    }
+}
+
+void NetworkMediaPlayer::OnReport(std::uint64_t session, MediaSessionReport report) {
+    if (session != _shared->session)
+        return;
+    MediaPlayerState next = MediaPlayerState::Stopped;
+    switch (report) {
+    case MediaSessionReport::FirstPicture:
+        next = MediaPlayerState::Playing;
+        break;
+    case MediaSessionReport::Ended:
+        // The last picture of a file stays, as in any player; a broken stream's does not, so a
+        // frozen picture is never taken for a live one.
+        EndSession(ClearPicture::No);
+        break;
+    case MediaSessionReport::Failed:
+        EndSession(ClearPicture::Yes);
+        break;
+    }
+    _shared->state = next;
+    if (onStateChanged)
+        onStateChanged(next);
+}
+
+void NetworkMediaPlayer::JoinFinishedSessions() {
+    std::erase_if(_retiring,
+                  [](const std::unique_ptr<MediaSession>& session) { return session->Finished(); });
+}
+
+} // namespace orvane

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/media/ClearPicture.h"
+#include "platform/media/MediaAudioOutput.h"
+#include "platform/media/MediaSession.h"
+#include "platform/media/VideoFrameMailbox.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Plays a file path or a network address (an endless HTTP fragmented MP4 of a headset, a local
+// FLV): FFmpeg demuxes and decodes on a worker thread, the newest picture waits in `Pictures()`
+// for the renderer, the sound goes to the MediaAudioSink given at construction (none: silent).
+//
+// Main thread only, except `Pictures()`, which the renderer may read from any thread.
+//
+// "Playing" is the player's own state, changed only on the main thread: `Play` makes it true at
+// once (while the source is still opening), `Stop` makes it false at once. It also turns false when
+// the worker reports, through the poster given at construction, that a file played to its end or
+// that a stream could not be opened, broke off or stalled (an error line is written; it never
+// holds the address's user name or password). So two calls in a row always see the same answer,
+// and a Stop followed by a Play switches streams without waiting for the old one to close.
+//
+// Stop returns at once, even while the worker is blocked in a network read: the old session is
+// told to abort and is joined later (at the next Play or Stop, or in the destructor).
+//
+//   NetworkMediaPlayer player([&queue](std::function<void()> task) { queue.Post(std::move(task)); }, &mixer);
+//   player.onStateChanged = [](MediaPlayerState state) { spinner.SetActive(state ==
+//   MediaPlayerState::Opening); }; player.SetSourcePath(SideLoadController::GetPlaybackPath());
+//   player.Play();
+//   ...
+//   player.Stop(ClearPicture::Yes);
+namespace orvane {
+
+enum class MediaPlayerState {
+    Stopped,
+    Opening, // Play was called; no picture yet (IsPlaying is already true)
+    Playing  // the first picture (or, without video, the first sound) is out
+};
+
+class NetworkMediaPlayer {
+public:
+    // Runs a task on the main thread (from any thread), e.g. by posting it to the MainThreadQueue.
+    using MainThreadPoster = std::function<void(std::function<void()>)>;
+
+    explicit NetworkMediaPlayer(MainThreadPoster post, MediaAudioSink* audio = nullptr,
+                                MediaTimeouts timeouts = {});
+    ~NetworkMediaPlayer();
+    NetworkMediaPlayer(const NetworkMediaPlayer&) = delete;
+    NetworkMediaPlayer& operator=(const NetworkMediaPlayer&) = delete;
+
+    // Stored for the next Play; changes nothing that plays now.
+    void SetSourcePath(std::string path);
+    const std::string& SourcePath() const { return _sourcePath; }
+
+    // Opens the stored source and plays it, stopping (without clearing) what played before.
+    // An empty source fails at once with an error line.
+    void Play();
+    void Stop(ClearPicture clear);
+    bool IsPlaying() const { return _shared->state != MediaPlayerState::Stopped; }
+    MediaPlayerState State() const { return _shared->state; }
+
+    // Kept across Stop and Play.
+    void Mute(bool muted);
+    bool IsMuted() const;
+
+    const VideoFrameMailbox& Pictures() const { return _shared->pictures; }
+
+    // Called on the main thread when the worker changes the state (first picture, end, failure);
+    // not for the changes Play and Stop make themselves.
+    std::function<void(MediaPlayerState)> onStateChanged;
+
+private:
+    // What posted tasks and sessions reach; outlives the player while tasks are pending.
+    struct Shared {
+        explicit Shared(MediaAudioSink* sink) : audio(sink) {}
+        VideoFrameMailbox pictures;
+        MediaAudioOutput audio;
+        MediaPlayerState state = MediaPlayerState::Stopped; // main thread
+        std::uint64_t session = 0;                          // main thread: the current session's id
+    };
+
+    void EndSession(ClearPicture clear);
+    void OnReport(std::uint64_t session, MediaSessionReport report);
+    void JoinFinishedSessions();
+
+    MainThreadPoster _post;
+    MediaTimeouts _timeouts;
+    std::shared_ptr<Shared> _shared;
+    std::string _sourcePath;
+    std::uint64_t _lastSession = 0;
+    std::unique_ptr<MediaSession> _current;
+    std::vector<std::unique_ptr<MediaSession>> _retiring; // aborted, still winding down
+};
+
+} // namespace orvane

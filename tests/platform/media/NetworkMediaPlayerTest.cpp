@@ -1,0 +1,315 @@
+#include "platform/media/NetworkMediaPlayer.h"
+
+#include "platform/device/AppInfo.h"
+#include "platform/device/Log.h"
+#include "platform/runtime/MainThreadQueue.h"
+#include "tools/headset-sim/ChildProcess.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUser = "operator";
+constexpr const char* kPassword = "Portal-Secret-7";
+constexpr auto kWait = 20s; // bound of every wait: far beyond what each step needs
+
+class CountingSink : public MediaAudioSink {
+public:
+    void PushMediaAudio(std::span<const float> samples) override { pushed += samples.size(); }
+    void ClearMediaAudio() override { ++clears; }
+
+    std::atomic<size_t> pushed{0};
+    std::atomic<int> clears{0};
+};
+
+std::string StreamUrl(int port, const std::string& password, const char* stream = "live_med.mp4") {
+    return "http://" + std::string(kUser) + ":" + password + "@127.0.0.1:" + std::to_string(port) +
+           "/api/holographic/stream/" + stream + "?holo=true&pv=true&mic=true&loopback=true";
+}
+
+class NetworkMediaPlayerTest : public ::testing::Test {
+protected:
+    void MakePlayer(MediaTimeouts timeouts = {}) {
+        player = std::make_unique<NetworkMediaPlayer>(
+            [this](std::function<void()> task) { queue.Post(std::move(task)); }, &sink, timeouts);
+        player->onStateChanged = [this](MediaPlayerState state) { states.push_back(state); };
+    }
+
+    void SetUp() override { MakePlayer(); }
+
+    // Runs the main thread's queue until `done` holds; false after kWait.
+    template <typename Predicate> bool RunUntil(Predicate done) {
+        auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            queue.Drain();
+            if (done())
+                return true;
+            queue.WaitForPost(5ms);
+        }
+        return false;
+    }
+
+    std::shared_ptr<const VideoFrame> Picture() const { return player->Pictures().Latest().frame; }
+
+    int StartSim() {
+        sim = std::make_unique<test::ChildProcess>(std::vector<std::string>{
+            ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0", "--set", std::string("devicePortalUser=") + kUser,
+            "--set", std::string("devicePortalPassword=") + kPassword});
+        return test::ReadListeningPort(*sim, 30s);
+    }
+
+    void PlayAndWaitForPicture(const std::string& source) {
+        player->SetSourcePath(source);
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return Picture() != nullptr || !player->IsPlaying(); }));
+        ASSERT_NE(Picture(), nullptr) << "no picture from " << source;
+    }
+
+    bool NoLineContains(std::string_view secret) const {
+        for (const log::Entry& entry : capture.Entries())
+            if (entry.text.find(secret) != std::string::npos)
+                return false;
+        return true;
+    }
+
+    log::Capture capture;
+    MainThreadQueue queue;
+    CountingSink sink;
+    std::unique_ptr<test::ChildProcess> sim;
+    std::vector<MediaPlayerState> states;
+    std::unique_ptr<NetworkMediaPlayer> player; // last: stopped and joined first
+};
+
+TEST_F(NetworkMediaPlayerTest, LiveStreamShowsChangingPicturesUntilStopped) {
+    struct Case {
+        const char* stream;
+        int width;
+        int height;
+    };
+    int port = StartSim();
+    ASSERT_GT(port, 0);
+    for (Case c : {Case{"live_med.mp4", 854, 480}, Case{"live_low.mp4", 428, 240}}) {
+        SCOPED_TRACE(c.stream);
+        states.clear();
+        player->SetSourcePath(StreamUrl(port, kPassword, c.stream));
+        player->Play();
+        EXPECT_TRUE(player->IsPlaying()); // at once, while the stream still opens
+        EXPECT_EQ(player->State(), MediaPlayerState::Opening);
+
+        ASSERT_TRUE(RunUntil([&] { return player->State() == MediaPlayerState::Playing; }));
+        std::shared_ptr<const VideoFrame> first = Picture();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->width, c.width);
+        EXPECT_EQ(first->height, c.height);
+        EXPECT_EQ(first->stride, c.width * 4);
+        EXPECT_GE(first->rgba.size(), size_t(first->stride) * size_t(first->height));
+        EXPECT_EQ(states, std::vector<MediaPlayerState>{MediaPlayerState::Playing});
+
+        std::uint64_t firstSequence = player->Pictures().Latest().sequence;
+        ASSERT_TRUE(RunUntil([&] {
+            std::shared_ptr<const VideoFrame> now = Picture();
+            return now && player->Pictures().Latest().sequence > firstSequence + 10 &&
+                   now->rgba != first->rgba;
+        }));
+        EXPECT_GT(sink.pushed.load(), 0u); // the stream's AAC reached the sink
+
+        player->Stop(ClearPicture::Yes);
+        EXPECT_FALSE(player->IsPlaying());
+        EXPECT_EQ(Picture(), nullptr);
+    }
+    EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+}
+
+TEST_F(NetworkMediaPlayerTest, SwitchingStreamsNeverShowsTheOldOne) {
+    int port = StartSim();
+    ASSERT_GT(port, 0);
+    PlayAndWaitForPicture(StreamUrl(port, kPassword, "live_med.mp4"));
+    // Stop and start at once, as previous/next do: the old session may still be decoding.
+    player->Stop(ClearPicture::Yes);
+    player->SetSourcePath(StreamUrl(port, kPassword, "live_low.mp4"));
+    player->Play();
+    bool onlyNewPictures = true;
+    ASSERT_TRUE(RunUntil([&] {
+        if (std::shared_ptr<const VideoFrame> now = Picture())
+            onlyNewPictures = onlyNewPictures && now->width == 428;
+        return player->State() == MediaPlayerState::Playing;
+    }));
+    EXPECT_TRUE(onlyNewPictures);
+}
+
+TEST_F(NetworkMediaPlayerTest, WrongCredentialsEndPlaybackWithoutLeakingThem) {
+    int port = StartSim();
+    ASSERT_GT(port, 0);
+    const std::string wrong = "Wrong-Guess-42";
+    // FFmpeg's own lines too, down to its verbose ones.
+    log::Level level = log::CurrentLevel();
+    log::SetLevel(log::Level::Verbose);
+    player->SetSourcePath(StreamUrl(port, wrong));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    EXPECT_EQ(states, std::vector<MediaPlayerState>{MediaPlayerState::Stopped});
+    std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("401"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("127.0.0.1:" + std::to_string(port)), std::string::npos) << errors[0];
+    log::SetLevel(level);
+    EXPECT_TRUE(capture.Contains(log::Level::Debug, "ffmpeg: ")) << "FFmpeg's log reaches ours";
+    EXPECT_TRUE(NoLineContains(wrong));
+    EXPECT_TRUE(NoLineContains(std::string(kUser) + ":"));
+    EXPECT_EQ(Picture(), nullptr);
+}
+
+TEST_F(NetworkMediaPlayerTest, BrokenOrStalledStreamEndsPlayback) {
+    struct Case {
+        int signal;
+        const char* reason;
+    };
+    MakePlayer({.open = 5s, .stall = 1s});
+    for (Case c : {Case{SIGKILL, "the stream ended"}, Case{SIGSTOP, "no data for 1.0 s"}}) {
+        SCOPED_TRACE(c.reason);
+        capture.Clear();
+        int port = StartSim();
+        ASSERT_GT(port, 0);
+        PlayAndWaitForPicture(StreamUrl(port, kPassword));
+        sim->Signal(c.signal);
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(NoLineContains(kPassword));
+        EXPECT_EQ(Picture(), nullptr); // a frozen picture is never left looking live
+        sim.reset();
+    }
+}
+
+TEST_F(NetworkMediaPlayerTest, StopReturnsWhileTheWorkerIsBlockedInARead) {
+    MakePlayer({.open = 60s, .stall = 60s}); // only the stop can end the read
+    int port = StartSim();
+    ASSERT_GT(port, 0);
+    PlayAndWaitForPicture(StreamUrl(port, kPassword));
+    sim->Signal(SIGSTOP);
+    player->Stop(ClearPicture::Yes);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(Picture(), nullptr);
+    // Destroying the player joins the worker; it must not wait for the 60 s timeout.
+    auto destroyed = std::async(std::launch::async, [this] { player.reset(); });
+    EXPECT_EQ(destroyed.wait_for(kWait), std::future_status::ready);
+    EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+}
+
+TEST_F(NetworkMediaPlayerTest, UnopenableSourcesFailWithAnErrorLine) {
+    for (std::string source : {std::string(), std::string("/nonexistent/TestVideos/none.flv"),
+                               "http://" + std::string(kUser) + ":" + kPassword +
+                                   "@127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) +
+                                   "/api/holographic/stream/live_med.mp4"}) {
+        SCOPED_TRACE(source);
+        capture.Clear();
+        player->SetSourcePath(source);
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        EXPECT_EQ(capture.Count(log::Level::Error), 1u);
+        EXPECT_TRUE(NoLineContains(kPassword));
+    }
+}
+
+class LocalVideoTest : public NetworkMediaPlayerTest {
+protected:
+    static std::string TestVideo(const char* name) {
+        setenv("ORVANE_ASSET_DIR", ORVANE_TEST_ASSET_FOLDER, 1);
+        return (AppInfo::AssetFolder() / "TestVideos" / name).string();
+    }
+};
+
+TEST_F(LocalVideoTest, FlvPlaysAtItsOwnPaceToItsEnd) {
+    auto started = std::chrono::steady_clock::now();
+    PlayAndWaitForPicture(TestVideo("testvid5.flv"));
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(states, (std::vector<MediaPlayerState>{MediaPlayerState::Playing, MediaPlayerState::Stopped}));
+    EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+    EXPECT_TRUE(capture.Contains(log::Level::Debug, "played to its end"));
+    EXPECT_GT(seconds, 2.0);       // a 3 s video is paced, not decoded as fast as possible
+    ASSERT_NE(Picture(), nullptr); // the last picture stays after the end
+    EXPECT_EQ(Picture()->width, 640);
+    // 44.1 kHz sound arrives as 48 kHz stereo: about 3 s of it.
+    EXPECT_GT(sink.pushed.load(), size_t(2.5 * 48000 * 2));
+    EXPECT_LT(sink.pushed.load(), size_t(3.5 * 48000 * 2));
+}
+
+TEST_F(LocalVideoTest, MuteSilencesPlaybackAndOutlastsStop) {
+    player->Mute(true);
+    PlayAndWaitForPicture(TestVideo("testvid1.flv"));
+    player->Stop(ClearPicture::Yes);
+    EXPECT_TRUE(player->IsMuted());
+    EXPECT_EQ(sink.pushed.load(), 0u);
+    EXPECT_GE(sink.clears.load(), 2); // at the mute and at the stop
+
+    player->Mute(false);
+    PlayAndWaitForPicture(TestVideo("testvid1.flv"));
+    ASSERT_TRUE(RunUntil([&] { return sink.pushed.load() > 0; }));
+}
+
+// A live fragmented MP4 served by the ffmpeg CLI's own HTTP server: a peer we did not write.
+TEST_F(NetworkMediaPlayerTest, PlaysAStreamServedByTheFfmpegCli) {
+    int port = test::FreeLoopbackPort();
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/live.mp4";
+    test::ChildProcess ffmpeg({ORVANE_FFMPEG,
+                               "-hide_banner",
+                               "-loglevel",
+                               "error",
+                               "-re",
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "testsrc2=size=854x480:rate=30",
+                               "-f",
+                               "lavfi",
+                               "-i",
+                               "sine=frequency=500",
+                               "-t",
+                               "30",
+                               "-c:v",
+                               "libx264",
+                               "-preset",
+                               "ultrafast",
+                               "-tune",
+                               "zerolatency",
+                               "-g",
+                               "30",
+                               "-c:a",
+                               "aac",
+                               "-f",
+                               "mp4",
+                               "-movflags",
+                               "+frag_keyframe+empty_moov+default_base_moof",
+                               "-frag_duration",
+                               "33333",
+                               "-listen",
+                               "1",
+                               url});
+    ASSERT_TRUE(ffmpeg.Started());
+    player->SetSourcePath(url);
+    // The server may not listen yet: retry the open a few times, as an operator would.
+    for (int attempt = 0; attempt < 50 && player->State() != MediaPlayerState::Playing; ++attempt) {
+        if (!player->IsPlaying()) {
+            std::this_thread::sleep_for(100ms);
+            player->Play();
+        }
+        RunUntil([&] { return player->State() != MediaPlayerState::Opening; });
+    }
+    ASSERT_EQ(player->State(), MediaPlayerState::Playing);
+    std::shared_ptr<const VideoFrame> first = Picture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width, 854);
+    ASSERT_TRUE(RunUntil([&] { return Picture() && Picture()->rgba != first->rgba; }));
+}
+
+} // namespace
+} // namespace orvane

@@ -1,0 +1,201 @@
+#include "BasicAuth.h"
+#include "ListenAddress.h"
+#include "LoopingClip.h"
+#include "tools/headset-sim/ChildProcess.h"
+
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <iterator>
+
+namespace orvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUser = "operator";
+constexpr const char* kPassword = "Portal-Secret-7";
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Read32(const std::vector<std::uint8_t>& bytes, size_t at) {
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+           std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+TEST(ListenAddressTest, ParsesAndClassifies) {
+    struct Case {
+        const char* text;
+        bool valid;
+        bool loopback;
+    };
+    for (Case c : {Case{"127.0.0.1:8080", true, true}, Case{"127.5.6.7:0", true, true},
+                   Case{"10.0.0.5:80", true, false}, Case{"0.0.0.0:80", true, false},
+                   Case{"localhost:80", false, false}, Case{"127.0.0.1", false, false},
+                   Case{"127.0.0.1:65536", false, false}, Case{"127.0.0.1:8x", false, false},
+                   Case{"127.0.0.1:", false, false}}) {
+        std::string error;
+        std::optional<ListenAddress> address = ListenAddress::Parse(c.text, error);
+        EXPECT_EQ(address.has_value(), c.valid) << c.text;
+        if (address)
+            EXPECT_EQ(address->IsLoopback(), c.loopback) << c.text;
+        else
+            EXPECT_FALSE(error.empty()) << c.text;
+    }
+}
+
+TEST(BasicAuthTest, AcceptsOnlyTheExactCredentials) {
+    BasicAuth auth("Aladdin", "open sesame");
+    EXPECT_TRUE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="));
+    EXPECT_FALSE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ"));
+    EXPECT_FALSE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==x"));
+    EXPECT_FALSE(auth.Accepts(""));
+    EXPECT_EQ(BasicAuth::Base64("ab"), "YWI=");
+    EXPECT_EQ(BasicAuth::Base64("a"), "YQ==");
+}
+
+TEST(LoopingClipTest, LaterLoopsContinueTheTimeline) {
+    std::string error;
+    std::optional<LoopingClip> clip = LoopingClip::Load(ORVANE_TEST_CLIP_FOLDER "/live_med.mp4", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->FragmentCount(), 300u); // 10 s at 30 fps, one fragment per frame
+    EXPECT_NEAR(clip->DurationSeconds(), 10.0, 0.1);
+    EXPECT_DOUBLE_EQ(clip->FragmentStart(0, 0), 0.0);
+    EXPECT_NEAR(clip->FragmentStart(0, 30), 1.0, 0.05);
+    EXPECT_DOUBLE_EQ(clip->FragmentStart(2, 30), 2 * clip->DurationSeconds() + clip->FragmentStart(0, 30));
+
+    std::vector<std::uint8_t> first, later;
+    clip->WriteFragment(0, 5, first);
+    clip->WriteFragment(3, 5, later);
+    ASSERT_EQ(first.size(), later.size());
+    // moof, then mfhd: its sequence number runs on across loops.
+    ASSERT_EQ(std::string(first.begin() + 12, first.begin() + 16), "mfhd");
+    EXPECT_EQ(Read32(first, 20), 6u);
+    EXPECT_EQ(Read32(later, 20), 3 * 300 + 6u);
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        differing += first[i] != later[i];
+    EXPECT_GT(differing, 1u);  // the decode times moved too
+    EXPECT_LE(differing, 24u); // and nothing but the sequence number and the decode times changed
+}
+
+TEST(LoopingClipTest, RefusesWhatIsNotAFragmentedMp4) {
+    std::vector<std::uint8_t> clip = ReadFile(ORVANE_TEST_CLIP_FOLDER "/live_low.mp4");
+    ASSERT_GT(clip.size(), 4096u);
+    for (size_t length : {size_t(0), size_t(7), size_t(100), size_t(4096)}) {
+        std::string error;
+        EXPECT_FALSE(
+            LoopingClip::Parse({clip.begin(), clip.begin() + static_cast<std::ptrdiff_t>(length)}, error))
+            << length;
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<std::uint8_t> oversized = clip;
+    oversized[0] = 0x7f; // the ftyp box claims more bytes than the file has
+    std::string error;
+    EXPECT_FALSE(LoopingClip::Parse(oversized, error));
+}
+
+class HeadsetSimProcessTest : public ::testing::Test {
+protected:
+    std::unique_ptr<test::ChildProcess> Start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {ORVANE_HEADSET_SIM, "--set",
+                                              std::string("devicePortalUser=") + kUser, "--set",
+                                              std::string("devicePortalPassword=") + kPassword};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return std::make_unique<test::ChildProcess>(arguments);
+    }
+};
+
+TEST_F(HeadsetSimProcessTest, ChallengesThenStreamsWithTheRightCredentials) {
+    auto sim = Start({"--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0"});
+    int first = test::ReadListeningPort(*sim, 30s);
+    int second = test::ReadListeningPort(*sim, 30s);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_NE(first, second);
+
+    for (int port : {first, second}) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(10, 0);
+        // Players ask for "bytes=0-"; a live stream must not look seekable in any answer.
+        const httplib::Headers fromStart = {{"Range", "bytes=0-"}};
+        httplib::Result anonymous =
+            client.Get("/api/holographic/stream/live_med.mp4?holo=true&pv=true", fromStart);
+        ASSERT_TRUE(anonymous);
+        EXPECT_EQ(anonymous->status, 401);
+        EXPECT_EQ(anonymous->get_header_value("WWW-Authenticate").rfind("Basic ", 0), 0u);
+        EXPECT_FALSE(anonymous->has_header("Content-Range"));
+
+        client.set_basic_auth(kUser, "wrong");
+        httplib::Result wrong = client.Get("/api/holographic/stream/live_low.mp4");
+        ASSERT_TRUE(wrong);
+        EXPECT_EQ(wrong->status, 401);
+
+        client.set_basic_auth(kUser, kPassword);
+        httplib::Result missing = client.Get("/api/holographic/stream/live_high.mp4");
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404);
+
+        // An endless body: read the start of it, then hang up.
+        std::string received;
+        int status = 0;
+        client.Get(
+            "/api/holographic/stream/live_low.mp4", fromStart,
+            [&](const httplib::Response& response) {
+                status = response.status;
+                return !response.has_header("Content-Range");
+            },
+            [&](const char* data, size_t size) {
+                received.append(data, size);
+                return received.size() < 64 * 1024;
+            });
+        EXPECT_EQ(status, 200);
+        EXPECT_GE(received.size(), 64u * 1024);
+        EXPECT_EQ(received.substr(4, 4), "ftyp");
+        EXPECT_NE(received.find("moof"), std::string::npos);
+    }
+}
+
+TEST_F(HeadsetSimProcessTest, StopsCleanlyOnSigtermWhileStreaming) {
+    auto sim = Start({"--listen", "127.0.0.1:0"});
+    int port = test::ReadListeningPort(*sim, 30s);
+    ASSERT_GT(port, 0);
+    std::thread viewer([port] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_basic_auth(kUser, kPassword);
+        client.set_read_timeout(20, 0);
+        size_t total = 0;
+        client.Get("/api/holographic/stream/live_med.mp4", [&](const char*, size_t size) {
+            total += size;
+            return total < 64 * 1024 * 1024; // bounded, far beyond what the test lets it send
+        });
+    });
+    std::this_thread::sleep_for(500ms);
+    sim->Signal(SIGTERM);
+    EXPECT_EQ(sim->Wait(10s), std::optional<int>(0));
+    viewer.join(); // the server closed the stream
+}
+
+TEST_F(HeadsetSimProcessTest, RefusesBadAddressesAndMissingCredentials) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool withCredentials;
+    };
+    for (const Case& c : {Case{{"--listen", "10.1.2.3:8080"}, true}, Case{{"--listen", "127.0.0.1"}, true},
+                          Case{{"--listen", "127.0.0.1:0"}, false}}) {
+        std::vector<std::string> arguments = {ORVANE_HEADSET_SIM};
+        if (c.withCredentials)
+            arguments = {ORVANE_HEADSET_SIM, "--set", "devicePortalUser=u", "--set",
+                         "devicePortalPassword=p"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        test::ChildProcess sim(arguments);
+        EXPECT_EQ(sim.Wait(30s), std::optional<int>(2)) << c.arguments.back();
+    }
+}
+
+} // namespace
+} // namespace orvane
