@@ -27,7 +27,7 @@ std::filesystem::path AppInfo::ChooseAssetFolder(const char* overrideFolder,
         if (std::filesystem::is_directory(installed, error))
             return installed;
     }
-    return build::kSourceAssetFolder;
+    return build::kBuildAssetFolder;
 }
 
 } // namespace orvane

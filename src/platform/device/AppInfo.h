@@ -6,8 +6,8 @@
 // The application's version string and its read-only asset folder.
 //
 // The asset folder is, in order: the folder named by ORVANE_ASSET_DIR; the installed
-// `<folder of the executable>/../share/orvane-talk/assets` when it exists; the source tree's
-// `assets/` folder (a build run from its build folder).
+// `<folder of the executable>/../share/orvane-talk/assets` when it exists; the build tree's
+// `assets/` folder, where the build generates them (a program run from its build folder).
 //
 //   auto video = AppInfo::AssetFolder() / "TestVideos" / "testvid5.flv";
 namespace orvane {

@@ -22,8 +22,8 @@ protected:
 };
 
 TEST_F(AppInfoTest, OverrideWinsThenInstalledFolderThenSourceTree) {
-    EXPECT_EQ(AppInfo::ChooseAssetFolder(nullptr, _root / "bin"), fs::path(build::kSourceAssetFolder));
-    EXPECT_EQ(AppInfo::ChooseAssetFolder("", _root / "bin"), fs::path(build::kSourceAssetFolder));
+    EXPECT_EQ(AppInfo::ChooseAssetFolder(nullptr, _root / "bin"), fs::path(build::kBuildAssetFolder));
+    EXPECT_EQ(AppInfo::ChooseAssetFolder("", _root / "bin"), fs::path(build::kBuildAssetFolder));
 
     fs::path installed = _root / "share" / "orvane-talk" / "assets";
     fs::create_directories(installed);
