@@ -1,17 +1,57 @@
 #pragma once
 
 #include "platform/runtime/Component.h"
+#include "platform/runtime/Ref.h"
 
 #include <optional>
 #include <string>
 
 namespace orvane {
 
-// The voice holder: what the remote knows of its own voice chat, reported to the controller.
+class AudioSource;
+class VoiceBroadcastTrigger;
+class VoiceChat;
+
+// The voice holder: switches the voice chat on shortly after start, learns this remote's voice
+// player id (reported to the controller), and opens and closes the microphone's transmission for
+// push-to-talk. Also runs the microphone loop-back check.
+//
+// On its first frame: takes the audio player of its own object, finds the broadcast trigger, and
+// schedules EnableVoice (0.5 s later: switches voiceComms's object on) and GetVoicePlayerId (1.0 s
+// later: copies the chat's local player name). Without voiceComms neither does anything.
+// ActivateMic makes sure the record-audio permission has been asked for (through the app-start
+// object's MicrophoneAndroidPermissions; without one it stops there with an error line) and
+// unmutes the trigger at once; DeactivateMic mutes it. Without a trigger neither changes the
+// transmission.
+//
+// Main thread only.
 class ServerData : public Component {
 public:
+    Ref<VoiceBroadcastTrigger> _vcBroadcaster;
+    Ref<VoiceChat> voiceComms;
     // This remote's voice player id; absent until it is learnt.
     std::optional<std::string> voicePlayerId;
+    Ref<AudioSource> audioSource;
+
+    void Start() override;
+
+    void ActivateMic();
+    void DeactivateMic();
+    void GetVoiceBroadCaster();
+    void EnableVoice();
+    void GetVoicePlayerId();
+    void VoiceMicrophoneChecker();
+    void VoiceMicCheckerOff();
+
+    const MessageTable& Messages() const override;
+    void VisitReferences(ReferenceVisitor& visit) override {
+        visit(_vcBroadcaster);
+        visit(voiceComms);
+        visit(audioSource);
+    }
+
+private:
+    RoutineHandle _loopback;
 };
 
 } // namespace orvane
