@@ -153,6 +153,14 @@ void NetworkServer::OnVoice(ConnectionId sender, const VoiceMessage& voice) {
         onVoice(sender, speaker->netId(), voice.payload);
 }
 
+void NetworkServer::SendVoice(std::uint32_t speakerNetId, std::span<const std::uint8_t> payload) {
+    if (!_transport)
+        return;
+    PooledWriter writer = WriterPool::Shared().Borrow();
+    MessageCodec::EncodeVoice(speakerNetId, payload, *writer);
+    SendToReady(writer->Data(), Channel::Unreliable, ConnectionId::None);
+}
+
 void NetworkServer::OnDisconnected(ConnectionId client) {
     _connections.erase(client);
     for (NetworkIdentity* identity : _objects.Live()) {

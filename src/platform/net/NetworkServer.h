@@ -64,6 +64,9 @@ public:
     void SendDirtyState();
     void SendClientCall(const NetworkIdentity& target, const CallHeader& call,
                         std::span<const std::uint8_t> arguments, Channel channel, bool includeOwner);
+    // Sends voice of the server's own (a speaker with net id `speakerNetId`, e.g. one the server
+    // plays from a file) to every ready client on the unreliable channel.
+    void SendVoice(std::uint32_t speakerNetId, std::span<const std::uint8_t> payload);
 
     bool isActive() const { return _transport != nullptr; }
     std::uint16_t port() const { return _transport ? _transport->LocalPort() : 0; }

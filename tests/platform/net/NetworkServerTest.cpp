@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace orvane::testing {
 namespace {
 
@@ -280,6 +282,20 @@ TEST_F(ServerWithTwoClients, VoiceIsRelayedToTheOthersWithTheSpeakersNetId) {
     EXPECT_EQ(heardBySecond[0].first, first.LocalPlayer()->netId());
     EXPECT_EQ(heardBySecond[0].second, frame);
     EXPECT_EQ(heardByFirst, 0);
+}
+
+TEST_F(ServerWithTwoClients, TheServersOwnVoiceReachesEveryClient) {
+    std::set<LinkSide*> heard;
+    for (LinkSide* side : {&first, &second})
+        side->manager->client().onVoice = [&heard, side](std::uint32_t speaker, std::span<const std::uint8_t>) {
+            if (speaker == 0xFEED)
+                heard.insert(side);
+        };
+    const Bytes frame{0x01, 0x02};
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
+        server.manager->server().SendVoice(0xFEED, frame);
+        return heard.size() == 2;
+    }));
 }
 
 } // namespace
