@@ -59,8 +59,8 @@ class RemoteAgainstSimulator : public ::testing::Test {
 protected:
     fs::path folder;
     std::string handshake = std::to_string(std::random_device{}() | 1u);
-    int discoveryPort = test::FreeLoopbackPort();
-    int transportPort = test::FreeLoopbackPort();
+    int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
+    int transportPort = test::FreeLoopbackPort(test::PortKind::Udp);
 
     void SetUp() override {
         folder = fs::temp_directory_path() / ("orvane-e2e-" + std::to_string(::getpid()) + "-" +

@@ -106,8 +106,8 @@ int ReadListeningPort(ChildProcess& process, std::chrono::milliseconds timeout) 
     }
 }
 
-int FreeLoopbackPort() {
-    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int FreeLoopbackPort(PortKind kind) {
+    int socket = ::socket(AF_INET, (kind == PortKind::Udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

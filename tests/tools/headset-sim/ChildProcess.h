@@ -38,7 +38,9 @@ private:
 // The port of the next "listening on HOST:PORT" line (other lines skipped), or 0.
 int ReadListeningPort(ChildProcess& process, std::chrono::milliseconds timeout);
 
+enum class PortKind { Tcp, Udp };
+
 // A port that was free a moment ago on 127.0.0.1 (for programs that cannot pick their own).
-int FreeLoopbackPort();
+int FreeLoopbackPort(PortKind kind = PortKind::Tcp);
 
 } // namespace orvane::test
