@@ -24,21 +24,33 @@ template <typename ReadArguments> LegacyReceiver ClientCallReceiver(ReadArgument
     };
 }
 
+NetworkFileSync::CommandObserver& Observer() {
+    static NetworkFileSync::CommandObserver observer;
+    return observer;
+}
+
 template <typename ReadArguments> LegacyReceiver CommandReceiver(ReadArguments readArguments) {
     return [readArguments](const LegacyInvocation& invocation) {
         if (!invocation.layer.isServerActive()) {
             log::Error("Command {} called on client.", invocation.call.callName);
             return;
         }
-        readArguments(invocation.arguments);
+        const Arguments arguments = readArguments(invocation.arguments);
         LegacyNetworkBehaviour::TargetOf<NetworkFileSync>(invocation);
+        if (Observer())
+            Observer()(invocation.call.callName, arguments, invocation.sender);
     };
 }
 
-void ReadNothing(LegacyReader&) {}
-void ReadMessageAndPaths(LegacyReader& reader) {
-    reader.ReadString();
-    reader.ReadStringArray();
+Arguments ReadNothing(LegacyReader&) {
+    return {};
+}
+Arguments ReadMessageAndPaths(LegacyReader& reader) {
+    OptionalString message = reader.ReadString();
+    StringArray paths;
+    for (std::string& path : reader.ReadStringArray())
+        paths.emplace_back(std::move(path));
+    return {std::move(message), OptionalStringArray(std::move(paths))};
 }
 
 } // namespace
@@ -77,7 +89,7 @@ void NetworkFileSync::RegisterCalls() {
         command("CmdFileSharingMessage", kCmdFileSharingMessage, CommandReceiver(ReadMessageAndPaths));
         command("CmdHoloFileSharing", kCmdHoloFileSharing, CommandReceiver(ReadMessageAndPaths));
         command("CmdFilesReceived", kCmdFilesReceived,
-                CommandReceiver([](LegacyReader& r) { r.ReadBool(); }));
+                CommandReceiver([](LegacyReader& r) { return Arguments{r.ReadBool()}; }));
         clientCall("RpcHoloStartSync", kRpcHoloStartSync,
                    ClientCallReceiver([](LegacyReader& r) { r.ReadString(); }));
         clientCall("RpcHoloFileSharing", kRpcHoloFileSharing, ClientCallReceiver(ReadMessageAndPaths));
@@ -93,6 +105,10 @@ void NetworkFileSync::RegisterCalls() {
         return true;
     }();
     (void)registered;
+}
+
+void NetworkFileSync::SetCommandObserver(CommandObserver observer) {
+    Observer() = std::move(observer);
 }
 
 bool NetworkFileSync::MaySendCommand(std::string_view callName) const {

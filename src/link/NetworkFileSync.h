@@ -2,8 +2,10 @@
 
 #include "link/RemoteCallCatalogue.h"
 #include "platform/legacynet/LegacyNetworkBehaviour.h"
+#include "platform/net/ConnectionId.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +26,8 @@ namespace orvane {
 // client." when they arrive on the wrong side, else read the arguments and run the empty body.
 //
 // The calls are registered, with ids checked against the table below, when the first component is
-// made (or RegisterCalls is called). Main thread only.
+// made (or RegisterCalls is called). A server program (the controller simulator) sees every command
+// it accepts, with its arguments, through SetCommandObserver. Main thread only.
 //
 //   fileSync.RpcReceiveFiles(std::nullopt, "10.0.0.2", 0);   // server side: an empty list, ip, port
 class NetworkFileSync : public LegacyNetworkBehaviour {
@@ -50,6 +53,12 @@ public:
     static void RegisterCalls();
     // The nine calls with their arguments, in registration order (for the printed catalogue).
     static const CallCatalogue& Catalogue();
+
+    // Runs after the (empty) body of every command received on a server, with the arguments in call
+    // order (strings and arrays never absent: absence does not survive the wire). Null for none.
+    using CommandObserver =
+        std::function<void(std::string_view callName, const Arguments& arguments, ConnectionId sender)>;
+    static void SetCommandObserver(CommandObserver observer);
 
     void RpcHoloStartSync(OptionalText holoIp);
     void RpcHoloFileSharing(OptionalText serverMsg, OptionalTexts filePaths);

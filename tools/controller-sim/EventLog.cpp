@@ -46,20 +46,30 @@ EventLog::~EventLog() {
     std::fclose(_file);
 }
 
-void EventLog::Connected(std::uint32_t client) {
-    Write(Event("connect", client));
+void EventLog::Connected(std::uint32_t client, EventLayer layer) {
+    Write(Event("connect", client, layer));
 }
 
-void EventLog::Disconnected(std::uint32_t client) {
-    Write(Event("disconnect", client));
+void EventLog::Disconnected(std::uint32_t client, EventLayer layer) {
+    Write(Event("disconnect", client, layer));
 }
 
 void EventLog::Command(std::uint32_t client, std::string_view className, std::string_view call,
-                       const Arguments& arguments) {
-    nlohmann::json line = Event("command", client);
+                       const Arguments& arguments, EventLayer layer) {
+    nlohmann::json line = Event("command", client, layer);
     line["class"] = className;
     line["call"] = call;
     line["args"] = ArgumentsJson(arguments);
+    Write(line);
+}
+
+void EventLog::ClientCall(std::string_view className, std::string_view call, const Arguments& arguments,
+                          std::size_t clients, EventLayer layer) {
+    nlohmann::json line = Event("clientCall", layer);
+    line["class"] = className;
+    line["call"] = call;
+    line["args"] = ArgumentsJson(arguments);
+    line["clients"] = clients;
     Write(line);
 }
 
@@ -87,9 +97,18 @@ std::string EventLog::Base64(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-nlohmann::json EventLog::Event(std::string_view kind, std::uint32_t client) const {
+nlohmann::json EventLog::Event(std::string_view kind, EventLayer layer) const {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - _origin).count();
-    return {{"t", seconds}, {"event", kind}, {"client", client}};
+    nlohmann::json line = {{"t", seconds}, {"event", kind}};
+    if (layer == EventLayer::Legacy)
+        line["layer"] = "legacy";
+    return line;
+}
+
+nlohmann::json EventLog::Event(std::string_view kind, std::uint32_t client, EventLayer layer) const {
+    nlohmann::json line = Event(kind, layer);
+    line["client"] = client;
+    return line;
 }
 
 void EventLog::Write(const nlohmann::json& line) {

@@ -19,10 +19,14 @@
 //   {"t":9.001,"event":"disconnect","client":1}
 //
 // `t` is seconds since the log was opened; `client` the connection's number (from 1, never reused
-// while the simulator runs). Arguments in call order: strings as strings, absent strings and
-// arrays as null, bools, numbers, string arrays as arrays, byte arrays as base64 strings.
-// Main thread only.
+// while the simulator runs, per layer). Lines of the legacy layer also carry "layer":"legacy", and
+// a "clientCall" line records a call the simulator sent on its own. Arguments in call order:
+// strings as strings, absent strings and arrays as null, bools, numbers, string arrays as arrays,
+// byte arrays as base64 strings. Main thread only.
 namespace orvane {
+
+// Which networking layer a line is about; Legacy lines carry "layer":"legacy".
+enum class EventLayer { Link, Legacy };
 
 class EventLog {
 public:
@@ -32,17 +36,21 @@ public:
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
-    void Connected(std::uint32_t client);
-    void Disconnected(std::uint32_t client);
+    void Connected(std::uint32_t client, EventLayer layer = EventLayer::Link);
+    void Disconnected(std::uint32_t client, EventLayer layer = EventLayer::Link);
     void Command(std::uint32_t client, std::string_view className, std::string_view call,
-                 const Arguments& arguments);
+                 const Arguments& arguments, EventLayer layer = EventLayer::Link);
+    // A client call the simulator sent on its own (a timed event) to `clients` connections.
+    void ClientCall(std::string_view className, std::string_view call, const Arguments& arguments,
+                    std::size_t clients, EventLayer layer);
 
     static nlohmann::json ArgumentsJson(const Arguments& arguments);
     static std::string Base64(const std::vector<std::uint8_t>& bytes);
 
 private:
     explicit EventLog(std::FILE* file);
-    nlohmann::json Event(std::string_view kind, std::uint32_t client) const;
+    nlohmann::json Event(std::string_view kind, EventLayer layer) const;
+    nlohmann::json Event(std::string_view kind, std::uint32_t client, EventLayer layer) const;
     void Write(const nlohmann::json& line);
 
     std::FILE* _file;

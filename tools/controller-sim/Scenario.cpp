@@ -1,17 +1,20 @@
 #include "Scenario.h"
 
 #include "FlagProperty.h"
+#include "link/NetworkFileSync.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 #include <set>
+#include <stdexcept>
 #include <toml++/toml.h>
 
 namespace orvane {
 namespace {
 
-constexpr std::string_view kSettingTables[] = {"discovery", "transport", "link"};
+constexpr std::string_view kSettingTables[] = {"discovery",       "transport",       "link",
+                                               "legacyDiscovery", "legacyTransport", "legacyFileSync"};
 
 struct ActionName {
     std::string_view name;
@@ -22,6 +25,7 @@ constexpr ActionName kActions[] = {
     {"setFlag", ScenarioAction::SetFlag},
     {"dropClients", ScenarioAction::DropClients},
     {"sendMalformedPayload", ScenarioAction::SendMalformedPayload},
+    {"fileSync", ScenarioAction::FileSync},
 };
 
 // One load in progress: reads the document and collects every problem with its line.
@@ -201,7 +205,7 @@ private:
         if (!actionNode || action == std::end(kActions)) {
             Fail(actionNode ? actionNode->source() : table.source(),
                  "event: 'action' must be one of \"sendPatients\", \"setFlag\", \"dropClients\", "
-                 "\"sendMalformedPayload\"");
+                 "\"sendMalformedPayload\", \"fileSync\"");
             return;
         }
         event.action = action->action;
@@ -224,8 +228,85 @@ private:
         case ScenarioAction::SendMalformedPayload:
             CheckKeys(table, "sendMalformedPayload event", {"at", "action"});
             break;
+        case ScenarioAction::FileSync:
+            ReadFileSync(table, event);
+            break;
         }
         _scenario.events.push_back(std::move(event));
+    }
+
+    // A client call of NetworkFileSync; its arguments are keys named as in the call.
+    void ReadFileSync(const toml::table& table, ScenarioEvent& event) {
+        const toml::node* callNode = table.get("call");
+        const auto name = callNode ? callNode->value_exact<std::string>() : std::nullopt;
+        const CatalogueCall* call = name ? NetworkFileSync::Catalogue().Find(*name) : nullptr;
+        if (!call || call->kind != RemoteCallKind::ClientCall) {
+            std::string known;
+            for (const CatalogueCall& entry : NetworkFileSync::Catalogue().calls)
+                if (entry.kind == RemoteCallKind::ClientCall)
+                    known += fmt::format("{}\"{}\"", known.empty() ? "" : ", ", entry.name);
+            Fail(callNode ? callNode->source() : table.source(),
+                 fmt::format("fileSync event: 'call' must be one of {}", known));
+            return;
+        }
+        event.call = *name;
+        for (const auto& [key, value] : table) {
+            const bool isArgument = std::any_of(call->arguments.begin(), call->arguments.end(),
+                                                [&](const CallArgument& a) { return a.name == key.str(); });
+            if (!isArgument && key.str() != "at" && key.str() != "action" && key.str() != "call")
+                Fail(value, fmt::format("fileSync event: {} takes no argument '{}'", *name, key.str()));
+        }
+        for (const CallArgument& argument : call->arguments)
+            event.arguments.push_back(ReadFileSyncArgument(table, argument));
+    }
+
+    ArgumentValue ReadFileSyncArgument(const toml::table& table, const CallArgument& argument) {
+        const toml::node* node = table.get(argument.name);
+        const auto problem = [&](std::string_view expected) {
+            Fail(*node, fmt::format("fileSync event: '{}' must be {}", argument.name, expected));
+        };
+        switch (argument.type) {
+        case ArgumentType::String:
+            if (!node)
+                return OptionalString();
+            if (auto text = node->value_exact<std::string>())
+                return OptionalString(*text);
+            problem("a string");
+            return OptionalString();
+        case ArgumentType::Strings: {
+            if (!node)
+                return OptionalStringArray();
+            const toml::array* array = node->as_array();
+            StringArray texts;
+            if (array)
+                for (const toml::node& element : *array)
+                    if (auto text = element.value_exact<std::string>())
+                        texts.push_back(*text);
+            if (!array || texts.size() != array->size())
+                problem("an array of strings");
+            return OptionalStringArray(std::move(texts));
+        }
+        case ArgumentType::Bool:
+            if (!node)
+                return false;
+            if (auto on = node->value_exact<bool>())
+                return *on;
+            problem("true or false");
+            return false;
+        case ArgumentType::Int: {
+            if (!node)
+                return std::int32_t{0};
+            const auto number = node->value_exact<std::int64_t>();
+            if (number && *number >= INT32_MIN && *number <= INT32_MAX)
+                return static_cast<std::int32_t>(*number);
+            problem("an integer (signed 32-bit)");
+            return std::int32_t{0};
+        }
+        case ArgumentType::Float:
+        case ArgumentType::Bytes:
+            break;
+        }
+        throw std::logic_error("no file-sync call takes an argument of this type");
     }
 
     void ReadFlag(const toml::table& table, ScenarioEvent& event) {

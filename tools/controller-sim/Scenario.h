@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/RemoteCallCatalogue.h"
 #include "platform/device/SettingsSources.h"
 
 #include <filesystem>
@@ -12,8 +13,9 @@
 // (docs/controller-sim.md).
 //
 // Loading checks everything and reports every problem, each as "FILE:LINE: problem"; a scenario
-// with any problem is not returned. The settings tables ([discovery], [transport], [link]) are
-// passed on as ProgramSetting values for SettingsLoader, which checks their keys and values.
+// with any problem is not returned. The settings tables ([discovery], [transport], [link],
+// [legacyDiscovery], [legacyTransport], [legacyFileSync]) are passed on as ProgramSetting values for
+// SettingsLoader, which checks their keys and values.
 //
 //   ScenarioLoadResult loaded = Scenario::Load("example-scenario.toml");
 //   for (const std::string& problem : loaded.errors) log::Error("{}", problem);
@@ -30,7 +32,7 @@ struct ScenarioHeadset {
     std::string address;
 };
 
-enum class ScenarioAction { SendPatients, SetFlag, DropClients, SendMalformedPayload };
+enum class ScenarioAction { SendPatients, SetFlag, DropClients, SendMalformedPayload, FileSync };
 
 struct ScenarioEvent {
     // Seconds after the simulator's first frame.
@@ -41,6 +43,10 @@ struct ScenarioEvent {
     // SetFlag: the flag's field name ("isRemoteActive") and its new value.
     std::string flag;
     bool value = false;
+    // FileSync (legacy layer): one of NetworkFileSync's client calls ("RpcHoloStartSync") and its
+    // arguments in call order; one left out of the file is absent (string, array), false or 0.
+    std::string call;
+    Arguments arguments;
 };
 
 struct ScenarioLoadResult;

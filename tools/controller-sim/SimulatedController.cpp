@@ -124,6 +124,10 @@ void SimulatedController::Run(const ScenarioEvent& event) {
         SendPatients(std::move(payload));
         break;
     }
+    case ScenarioAction::FileSync:
+        log::Warning("controller-sim: at {} s: {} skipped: file-sync calls need --legacy.", event.at,
+                     event.call);
+        break;
     }
 }
 

@@ -5,12 +5,16 @@
 //
 // Prints "discovery on port N", then "listening on ADDRESS:PORT" once it accepts connections and
 // answers discovery; stops on SIGINT or SIGTERM. Exit status 2 for bad input (scenario, settings,
-// command line), 1 when it cannot listen.
+// command line), 1 when it cannot listen. With --legacy it serves the legacy layer instead and
+// prints "legacy discovery on port N" and "listening on 0.0.0.0:PORT".
 #include "EventLog.h"
+#include "LegacySimulatedController.h"
+#include "LegacySimulatorScene.h"
 #include "Scenario.h"
 #include "SimulatorScene.h"
 #include "platform/device/Log.h"
 #include "platform/device/SettingsLoader.h"
+#include "platform/legacynet/LegacyDiscovery.h"
 #include "platform/net/Ipv4Endpoint.h"
 #include "platform/net/NetworkDiscovery.h"
 #include "platform/net/NetworkManager.h"
@@ -78,6 +82,10 @@ int Run(int argc, char** argv) {
         ->required();
     app.add_option("--events", eventsFile, "write one JSON line per connection, disconnection and command");
     app.add_option("--listen", listenAddress, "IPv4 address the transport listens on (default 0.0.0.0)");
+    bool legacy = false;
+    app.add_flag(
+        "--legacy", legacy,
+        "serve the legacy layer (its broadcast discovery and the file-sync calls) instead of the link");
     sources.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
 
@@ -96,7 +104,13 @@ int Run(int argc, char** argv) {
         return 2;
     Settings::Install(settings.settings);
     log::SetLevel(*log::ParseLevel(Settings::Current().GetString("logLevel")));
-    if (!Settings::Current().Has("discovery.handshake")) {
+    if (legacy && !Settings::Current().Has("legacyDiscovery.key")) {
+        log::Error(
+            "controller-sim: no legacyDiscovery.key: set it in the scenario's [legacyDiscovery] table, "
+            "with --set or ORVANE_LEGACY_DISCOVERY_KEY");
+        return 2;
+    }
+    if (!legacy && !Settings::Current().Has("discovery.handshake")) {
         log::Error(
             "controller-sim: no discovery.handshake: set it in the scenario's [discovery] table, with --set "
             "or ORVANE_DISCOVERY_HANDSHAKE");
@@ -122,6 +136,25 @@ int Run(int argc, char** argv) {
     Scene scene;
     RealClock clock;
     FrameLoop loop(scene, clock, queue);
+    const auto serve = [&](auto& simulator) {
+        stop.WatchFor(queue);
+        while (!stop.stopped()) {
+            loop.Step();
+            queue.WaitForPost(kIdleWait);
+        }
+        simulator.Stop();
+        return 0;
+    };
+    if (legacy) {
+        LegacySimulatorScene simulator(scene, queue, Settings::Current(), scenario, eventLog.get());
+        if (!simulator.Start())
+            return 1;
+        std::printf("legacy discovery on port %u\n",
+                    static_cast<unsigned>(simulator.discovery().broadcastPort));
+        std::printf("listening on 0.0.0.0:%u\n", static_cast<unsigned>(simulator.controller().serverPort()));
+        std::fflush(stdout);
+        return serve(simulator);
+    }
     SimulatorScene simulator(scene, queue, Settings::Current(), scenario, listenAddress, eventLog.get());
     if (!simulator.Start())
         return 1;
@@ -129,14 +162,7 @@ int Run(int argc, char** argv) {
     std::printf("listening on %s:%u\n", listenAddress.c_str(),
                 static_cast<unsigned>(simulator.manager().server().port()));
     std::fflush(stdout);
-
-    stop.WatchFor(queue);
-    while (!stop.stopped()) {
-        loop.Step();
-        queue.WaitForPost(kIdleWait);
-    }
-    simulator.Stop();
-    return 0;
+    return serve(simulator);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ const std::vector<SettingDefinition>& Table() {
         String("legacyDiscovery.broadcastAddress", "255.255.255.255"),
         PositiveFloat("legacyDiscovery.interval", 1.0),
         Int("legacyTransport.port", 7778, 1, 65535),
+        Int("legacyFileSync.netId", 1, 1, UINT32_MAX),
         Bool("permissions.refuseRecordAudio", false),
     };
     return table;

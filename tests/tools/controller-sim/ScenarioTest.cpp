@@ -100,6 +100,32 @@ action = "sendMalformedPayload"
     EXPECT_EQ(events[3].action, ScenarioAction::DropClients);
 }
 
+// Arguments left out are absent (strings, arrays) or false / 0; given ones are taken as written.
+TEST_F(ScenarioTest, ReadsFileSyncEventsWithTheirArgumentsInCallOrder) {
+    auto file = Write("sync.toml", R"([[events]]
+at = 2
+action = "fileSync"
+call = "RpcReceiveFiles"
+port = -1
+ip = "10.0.0.2"
+
+[[events]]
+at = 3
+action = "fileSync"
+call = "RpcHoloFileSharing"
+filePaths = []
+)");
+    ScenarioLoadResult loaded = Scenario::Load(file);
+    ASSERT_TRUE(loaded.scenario) << loaded.errors.front();
+    const std::vector<ScenarioEvent>& events = loaded.scenario->events;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].action, ScenarioAction::FileSync);
+    EXPECT_EQ(events[0].call, "RpcReceiveFiles");
+    EXPECT_EQ(EventLog::ArgumentsJson(events[0].arguments).dump(), R"([null,"10.0.0.2",-1])");
+    EXPECT_EQ(events[1].call, "RpcHoloFileSharing");
+    EXPECT_EQ(EventLog::ArgumentsJson(events[1].arguments).dump(), R"([null,[]])");
+}
+
 TEST_F(ScenarioTest, ReportsEachProblemWithFileAndLine) {
     struct Case {
         const char* text;
@@ -138,6 +164,19 @@ TEST_F(ScenarioTest, ReportsEachProblemWithFileAndLine) {
          "patient: 'clothing' is missing"},
         {"[[events]]\nat = 1\naction = \"dropClients\"\nflag = \"isO2Enabled\"\n", 4,
          "dropClients event: unknown key 'flag'"},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\ncall = \"CmdFilesReceived\"\n", 4,
+         "fileSync event: 'call' must be one of \"RpcHoloStartSync\", \"RpcHoloFileSharing\""},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\n", 1, "fileSync event: 'call' must be one of"},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\ncall = \"RpcHoloStartSync\"\nvalue = true\n", 5,
+         "fileSync event: RpcHoloStartSync takes no argument 'value'"},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\ncall = \"RpcHoloStartSync\"\nholoIp = 1\n", 5,
+         "fileSync event: 'holoIp' must be a string"},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\ncall = \"RpcHoloFileSharing\"\nfilePaths = [\"a\", 1]\n",
+         5, "fileSync event: 'filePaths' must be an array of strings"},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\ncall = \"RpcUpdateControllerSynced\"\nvalue = 1\n", 5,
+         "fileSync event: 'value' must be true or false"},
+        {"[[events]]\nat = 1\naction = \"fileSync\"\ncall = \"RpcReceiveFiles\"\nport = 2147483648\n", 5,
+         "fileSync event: 'port' must be an integer (signed 32-bit)"},
     };
     for (const Case& c : cases) {
         auto file = Write("scenario.toml", c.text);
