@@ -1,5 +1,7 @@
 #include "app/RemoteScene.h"
 
+#include "app/DiscoveryPoll.h"
+#include "app/render/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
 #include "controls/ResponseContentController.h"
@@ -38,6 +40,9 @@ constexpr Color kText{0.93f, 0.94f, 0.95f, 1};
 constexpr Color kMutedText{0.62f, 0.66f, 0.70f, 1};
 constexpr Color kScrim{0, 0, 0, 0.72f};
 
+// Canvas units a scroll area moves per wheel notch: about a third of a board button.
+constexpr float kWheelStep = 60;
+
 // A rectangle placed by its anchors: `min` and `max` are the anchor corners (0..1 of the parent,
 // y up), `offsetMin` / `offsetMax` the edges' distances from them in canvas units.
 struct Place {
@@ -53,7 +58,9 @@ Place Band(float top, float height, float inset = 0) {
 }
 
 // A box of `size` centred on the parent.
-Place Centered(Vector2 size) { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {-size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2}}; }
+Place Centered(Vector2 size) {
+    return {{0.5f, 0.5f}, {0.5f, 0.5f}, {-size.x / 2, -size.y / 2}, {size.x / 2, size.y / 2}};
+}
 
 class Builder {
 public:
@@ -76,7 +83,8 @@ public:
     }
 
     Text& Label(const char* name, GameObject& parent, std::string text, float fontSize,
-                TextAnchor alignment = TextAnchor::MiddleCenter, Color color = kText, const Place& place = {}) {
+                TextAnchor alignment = TextAnchor::MiddleCenter, Color color = kText,
+                const Place& place = {}) {
         GameObject& object = Ui(name, &parent, place);
         auto& label = object.AddComponent<Text>();
         label.text = std::move(text);
@@ -87,7 +95,8 @@ public:
         return label;
     }
 
-    Image& Icon(const char* name, GameObject& parent, const char* glyph, const Place& place, Color color = kText) {
+    Image& Icon(const char* name, GameObject& parent, const char* glyph, const Place& place,
+                Color color = kText) {
         GameObject& object = Ui(name, &parent, place);
         auto& image = object.AddComponent<Image>();
         image.sprite = Sprite::Glyph(glyph);
@@ -118,6 +127,7 @@ public:
         scroll.viewport = viewport.GetComponent<RectTransform>();
         scroll.content = content->GetComponent<RectTransform>();
         scroll.horizontal = false;
+        scroll.scrollSensitivity = kWheelStep;
         return area;
     }
 
@@ -142,26 +152,30 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     GameObject& header = build.Ui("Header", &canvas, Band(0, 180));
     build.Panel(header, kSurface);
-    Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft, kText,
-                                    {{0, 0}, {1, 1}, {40, 0}, {-200, 0}});
+    // The patient's name opens the patient panel; the icon before it says so.
+    build.Icon("PatientIcon", header, "people", {{0, 0.5f}, {0, 0.5f}, {36, -45}, {126, 45}}, kMutedText);
+    Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
+                                    kText, {{0, 0}, {1, 1}, {150, 0}, {-200, 0}});
     patientName.gameObject().SetTag("CID");
     patientName.raycastTarget = true;
     Button& patientHeaderButton = patientName.gameObject().AddComponent<Button>();
-    Image& statusIcon = build.Icon("StatusIcon", header, "search", {{1, 0.5f}, {1, 0.5f}, {-160, -60}, {-40, 60}});
+    Image& statusIcon =
+        build.Icon("StatusIcon", header, "search", {{1, 0.5f}, {1, 0.5f}, {-160, -60}, {-40, 60}});
 
     GameObject* boardContent = nullptr;
     GameObject& board = build.ScrollArea("Board", canvas, Band(200, 860, 24), boardContent);
     boardContent->SetTag("Scrollable");
     auto& grid = boardContent->AddComponent<GridLayoutGroup>();
-    grid.cellSize = {500, 170};
+    // As many columns as fit: two filling the portrait board ((1080 - 2 * 24 inset - 2 * 16
+    // padding - 20 spacing) / 2), more when a landscape window widens it.
+    grid.cellSize = {490, 170};
     grid.spacing = {20, 20};
     grid.padding = {16, 16, 16, 16};
-    grid.constraint = GridLayoutGroup::Constraint::FixedColumnCount;
-    grid.constraintCount = 2;
+    grid.constraint = GridLayoutGroup::Constraint::Flexible;
     board.AddComponent<ResponseContentController>();
 
     Button& responseTemplate =
-        build.LabelledButton("ResponseButton", &canvas, Centered({500, 170}), "", 48, kAccent);
+        build.LabelledButton("ResponseButton", &canvas, Centered({490, 170}), "", 48, kAccent);
     responseTemplate.gameObject().SetActive(false);
     auto& press = responseTemplate.gameObject().AddComponent<ResponseButtonBehavior>();
     responseTemplate.onClick.AddPersistentListener(press, "OnPressButton");
@@ -171,11 +185,14 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     build.ScrollArea("Headsets", lower, {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}}, headsetContent);
     auto& headsetLayout = headsetContent->AddComponent<VerticalLayoutGroup>();
     headsetLayout.spacing = 0;
-    Text& noHeadsets = build.Label("NoHeadsets", lower, "No headsets yet", 36, TextAnchor::MiddleCenter, kMutedText,
-                                   {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}});
+    Text& noHeadsets = build.Label("NoHeadsets", lower, "No headsets yet", 36, TextAnchor::MiddleCenter,
+                                   kMutedText, {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}});
+    // The headset list copies its template as it stands and does not switch the copies on: the
+    // template is active itself, under an inactive root that is never drawn.
+    GameObject& templates = scene.CreateGameObject("Templates");
+    templates.SetActive(false);
     Button& headsetTemplate =
-        build.LabelledButton("HeadsetButton", &canvas, Centered({340, 226}), "", 40, kRaised);
-    headsetTemplate.gameObject().SetActive(false);
+        build.LabelledButton("HeadsetButton", &templates, Centered({340, 226}), "", 40, kRaised);
     GameObject& pressedIndicator =
         build.Ui("PressedIndicator", &headsetTemplate.gameObject(), {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
     build.Panel(pressedIndicator, kAccent).raycastTarget = false;
@@ -192,9 +209,13 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     build.Label("HeadsetName", video, "Pick a headset to watch", 40, TextAnchor::UpperLeft, kMutedText,
                 {{0, 0}, {1, 1}, {24, 24}, {-24, -24}});
 
-    Button& talk = build.LabelledButton("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}},
-                                        "Hold to talk", 52, kRaised);
-    build.Icon("Microphone", talk.gameObject(), "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
+    // Push-to-talk: held, not clicked. The voice holder binds onHold / onRelease to ActivateMic /
+    // DeactivateMic.
+    GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}});
+    build.Panel(talk, kRaised);
+    talk.AddComponent<HoldTrigger>();
+    build.Label("Label", talk, "Hold to talk", 52);
+    build.Icon("Microphone", talk, "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
 
     Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
                                 {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
@@ -208,7 +229,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     build.Panel(patientPanel, kSurface);
     patientPanel.AddComponent<CanvasGroup>();
     patientPanel.AddComponent<PanelHandler>();
-    build.Label("Title", patientPanel, "<b>Select a patient</b>", 56, TextAnchor::MiddleCenter, kText, Band(20, 120));
+    build.Label("Title", patientPanel, "<b>Select a patient</b>", 56, TextAnchor::MiddleCenter, kText,
+                Band(20, 120));
     GameObject& patientList = build.Ui("List", &patientPanel, {{0, 0}, {1, 1}, {40, 40}, {-40, -160}});
     auto& patientLayout = patientList.AddComponent<VerticalLayoutGroup>();
     patientLayout.spacing = 20;
@@ -225,7 +247,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     build.Panel(networkingPanel, kSurface);
     networkingPanel.AddComponent<CanvasGroup>();
     networkingPanel.AddComponent<PanelHandler>();
-    build.Icon("Icon", networkingPanel, "wifi_tethering", {{0.5f, 1}, {0.5f, 1}, {-80, -220}, {80, -60}}, kAccent);
+    build.Icon("Icon", networkingPanel, "wifi", {{0.5f, 1}, {0.5f, 1}, {-80, -220}, {80, -60}}, kAccent);
     Text& description = build.Label("Description", networkingPanel, "", 44, TextAnchor::MiddleCenter, kText,
                                     {{0, 0}, {1, 1}, {40, 40}, {-40, -240}});
     networkingPanel.SetActive(false);
@@ -234,7 +256,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& systems = scene.CreateGameObject("Systems");
     systems.SetActive(false);
 
-    auto& responseManager = scene.CreateGameObject("ResponseManager", &systems).AddComponent<ResponseManager>();
+    auto& responseManager =
+        scene.CreateGameObject("ResponseManager", &systems).AddComponent<ResponseManager>();
     responseManager.responseButtonTemplate = &responseTemplate.gameObject();
     responseManager.parentTransformForInstantiation = boardContent->GetComponent<RectTransform>();
 
@@ -245,6 +268,9 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     patientManager.patientPanel = &patientPanel;
     patientManager.patientNameText = &patientName;
     patientHeaderButton.onClick.AddPersistentListener(patientManager, "TogglePatientPanel");
+    // A tap beside the panel closes it again.
+    patientBackdrop.AddComponent<Button>().onClick.AddPersistentListener(patientManager,
+                                                                         "TogglePatientPanel");
     Text& patientLabel = *patientTemplate.gameObject().GetComponentInChildren<Text>(true);
     patientTemplate.onClick.AddPersistentListener(patientManager, "ChangeActivePatient", patientLabel);
     patientTemplate.onClick.AddPersistentListener(responseManager, "ForceUpdateButtons", patientLabel);
@@ -278,6 +304,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     manager.playerPrefab = &player;
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
+    network.AddComponent<DiscoveryPoll>().discovery = &discovery;
 
     canvas.SetActive(true);
     systems.SetActive(true);

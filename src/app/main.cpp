@@ -2,7 +2,13 @@
 
 #include "app/ActionPlayer.h"
 #include "app/CallCatalogueJson.h"
+#include "app/ChildProgram.h"
+#include "app/DemoInstallation.h"
+#include "app/DemoSimulator.h"
 #include "app/RemoteScene.h"
+#include "app/RemoteWindow.h"
+#include "app/SettingsHelp.h"
+#include "link/CustomNetworkManager.h"
 #include "liveview/DevicePortalCredentials.h"
 #include "liveview/SideLoadController.h"
 #include "platform/device/Log.h"
@@ -12,16 +18,20 @@
 #include "platform/runtime/FrameLoop.h"
 
 #include <CLI/CLI.hpp>
-
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 
 namespace {
 
 std::atomic<bool> gStopRequested{false};
 
-void RequestStop(int) { gStopRequested = true; }
+void RequestStop(int) {
+    gStopRequested = true;
+}
 
 orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings) {
     orvane::RemoteSceneOptions options;
@@ -34,24 +44,66 @@ orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings) {
     return options;
 }
 
-// Runs the scene without a window until a quit action or a stop signal. Between frames it sleeps
-// until the next timer or routine is due, or something arrives from another thread, with a
-// frame at least every 20 ms for the components that work every frame.
-int RunHeadless(const orvane::Settings& settings, const std::string& actionsFile) {
+enum class Mode { Window, Headless };
+
+struct RunOptions {
+    Mode mode = Mode::Window;
+    std::string actionsFile;
+    orvane::RemoteWindow::Options window;
+    // --demo: the example scenario the simulator is started with when none answers.
+    std::filesystem::path demoScenario;
+};
+
+// --demo alone: when no controller answers, starts the simulator with the example scenario on
+// loopback, with the remote's own link settings so the two meet; it ends with the remote.
+void AddDemoSimulator(orvane::Scene& scene, const orvane::Settings& settings, const RunOptions& run,
+                      std::unique_ptr<orvane::ChildProgram>& simulator) {
     using namespace orvane;
+    auto& demo = scene.CreateGameObject("DemoSimulator").AddComponent<DemoSimulator>();
+    demo.manager = scene.FindObjectOfType<CustomNetworkManager>();
+    demo.startSimulator = [&settings, &simulator, scenario = run.demoScenario] {
+        const auto program =
+            ChildProgram::Locate("orvane-controller-sim", ORVANE_BUILD_CONTROLLER_SIM_FOLDER);
+        if (program.empty()) {
+            log::Error("--demo: orvane-controller-sim is neither next to orvane-talk nor in the build tree");
+            return;
+        }
+        simulator = std::make_unique<ChildProgram>(std::vector<std::string>{
+            program.string(), scenario.string(), "--listen", "127.0.0.1", "--set",
+            "discovery.handshake=" + std::to_string(settings.GetInt("discovery.handshake")), "--set",
+            "discovery.port=" + std::to_string(settings.GetInt("discovery.port"))});
+    };
+}
+
+// Runs the scene, in the window or without one. Headless, between frames it sleeps until the next
+// timer or routine is due, or something arrives from another thread, with a frame at least every
+// 20 ms for the components that work every frame; it ends on a quit action or a stop signal.
+int Run(const orvane::Settings& settings, const RunOptions& run) {
+    using namespace orvane;
+    // Declared first, so the simulator outlives the scene's last goodbye to it.
+    std::unique_ptr<ChildProgram> simulator;
     Scene scene;
     scene.SetFixedDeltaTime(settings.GetFloat("fixedDeltaTime"));
     MainThreadQueue queue;
     RealClock clock;
     FrameLoop loop(scene, clock, queue);
-    RemoteScene::Build(scene, queue, SceneOptions(settings));
+    GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings));
+    if (!run.demoScenario.empty())
+        AddDemoSimulator(scene, settings, run, simulator);
 
     bool quit = false;
-    if (!actionsFile.empty()) {
+    if (!run.actionsFile.empty()) {
         auto& player = scene.CreateGameObject("Actions").AddComponent<ActionPlayer>();
-        player.actions = LoadActionScript(actionsFile);
+        player.actions = LoadActionScript(run.actionsFile);
         player.onQuit = [&quit] { quit = true; };
     }
+    if (run.mode == Mode::Window) {
+        // SDL turns SIGINT and SIGTERM into a close of the window; a quit action closes it too.
+        RemoteWindow::Run({scene, queue, loop, clock, canvas}, run.window, [&quit] { return quit; });
+        return 0;
+    }
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
     constexpr Duration kLongestSleep = std::chrono::milliseconds(20);
     while (!quit && !gStopRequested) {
         loop.Step();
@@ -61,6 +113,20 @@ int RunHeadless(const orvane::Settings& settings, const std::string& actionsFile
         queue.WaitForPost(sleep);
     }
     return 0;
+}
+
+// "WIDTHxHEIGHT" to a window size.
+std::string ParseWindowSize(const std::string& text, orvane::RemoteWindow::Options& window) {
+    int width = 0;
+    int height = 0;
+    char separator = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &separator, &height, &rest) != 3 || separator != 'x' ||
+        width < 320 || height < 320 || width > 8192 || height > 8192)
+        return "--window-size: give WIDTHxHEIGHT in pixels, each 320..8192 (as 540x960)";
+    window.width = width;
+    window.height = height;
+    return {};
 }
 
 } // namespace
@@ -73,15 +139,31 @@ int main(int argc, char** argv) {
     sources.AddOptions(app);
     bool headless = false;
     bool printCatalogue = false;
-    std::string actionsFile;
+    bool demo = false;
+    RunOptions run;
     app.add_flag("--headless", headless, "Run without a window (same scene, same loop)");
-    app.add_option("--actions", actionsFile,
-                   "With --headless: a file of timed actions, one a line: 'SECONDS press PATH', "
-                   "'SECONDS dump FILE', 'SECONDS quit'")
+    app.add_flag("--demo", demo,
+                 "Demo on this machine: search the loopback broadcast with the example scenario's "
+                 "handshake, and start orvane-controller-sim with that scenario when no controller answers");
+    app.add_option_function<std::string>(
+           "--window-size",
+           [&run](const std::string& text) {
+               if (std::string problem = ParseWindowSize(text, run.window); !problem.empty())
+                   throw CLI::ValidationError(problem);
+           },
+           "Window size in pixels, WIDTHxHEIGHT (default 540x960)")
+        ->type_name("WxH");
+    app.add_option("--actions", run.actionsFile,
+                   "A file of timed actions, one a line: 'SECONDS press PATH', 'SECONDS dump FILE', "
+                   "'SECONDS quit'")
         ->check(CLI::ExistingFile);
     app.add_flag("--print-catalogue", printCatalogue, "Print the remote-call catalogue as JSON and exit");
+    app.footer(SettingsHelp::Text());
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
@@ -91,10 +173,30 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (demo) {
+        try {
+            const std::filesystem::path scenario = DemoInstallation::FindScenario();
+            if (scenario.empty())
+                throw std::runtime_error(
+                    "--demo: the example scenario (example-scenario.toml) is not installed");
+            DemoInstallation installation = DemoInstallation::Load(scenario);
+            sources.programSettings = std::move(installation.settings);
+            run.demoScenario = scenario;
+        } catch (const std::exception& failure) {
+            std::cerr << "orvane-talk: " << failure.what() << '\n';
+            return 2;
+        }
+    }
     SettingsLoadResult loaded = SettingsLoader::Load(sources);
     if (!loaded.errors.empty()) {
         for (const auto& error : loaded.errors)
             std::cerr << "orvane-talk: " << error.Text() << '\n';
+        return 2;
+    }
+    if (!loaded.settings.Has("discovery.handshake")) {
+        std::cerr << "orvane-talk: discovery.handshake is not set: give the installation's handshake number "
+                     "(--set discovery.handshake=N, ORVANE_DISCOVERY_HANDSHAKE or the settings file), or run "
+                     "with --demo\n";
         return 2;
     }
     log::SetLevel(log::ParseLevel(loaded.settings.GetString("logLevel")).value_or(log::Level::Debug));
@@ -102,14 +204,9 @@ int main(int argc, char** argv) {
     const Settings& settings = Settings::Current();
     SideLoadController::SetCredentials(DevicePortalCredentials::FromSettings(settings));
 
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    if (!headless) {
-        std::cerr << "orvane-talk: this build has no window yet; run with --headless\n";
-        return 2;
-    }
+    run.mode = headless ? Mode::Headless : Mode::Window;
     try {
-        return RunHeadless(settings, actionsFile);
+        return Run(settings, run);
     } catch (const std::exception& failure) {
         std::cerr << "orvane-talk: " << failure.what() << '\n';
         return 1;

@@ -147,7 +147,13 @@ void Window::Run(const Frames& frames, SceneRenderer& renderer) {
             Step();
             continue;
         }
+        const Duration waitStart = frames.clock.Now();
         const int got = wait ? SDL_WaitEventTimeout(&event, CeilMilliseconds(*wait)) : SDL_WaitEvent(&event);
+        // A wait longer than frame pacing (which never exceeds a frame interval) was idle time:
+        // it owes the scene no fixed steps, so a fade begun by what woke the loop starts from its
+        // first step.
+        if (frames.clock.Now() - waitStart > 2 * frames.scene.fixedStep())
+            frames.loop.SkipBacklog();
         if (got)
             HandleEvent(event, renderer);
     }
@@ -160,6 +166,10 @@ void Window::Run(const Frames& frames, SceneRenderer& renderer) {
 void Window::Step() {
     _lastStepStart = _frames->clock.Now();
     _frames->loop.Step();
+}
+
+bool Window::IdledSinceLastStep() const {
+    return _frames->clock.Now() - _lastStepStart > 2 * _frames->scene.fixedStep();
 }
 
 bool Window::Busy(const SceneRenderer& renderer) const {
@@ -203,7 +213,7 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
             return;
         // After an idle wait, first a frame that runs what the wait owes (fixed steps) and shows
         // the current layout, so that the press lands on what is there now.
-        if (now - _lastStepStart > 2 * _frames->scene.fixedStep())
+        if (IdledSinceLastStep())
             Step();
         pointer.Down(renderer.displayList(), at(event.button.x, event.button.y));
         _gate.Woken(now);

@@ -85,6 +85,8 @@ private:
     bool RebuildFontsIfScaled();
     void ApplyStyle();
     bool Busy(const SceneRenderer& renderer) const;
+    // More than two fixed steps passed since the last frame began: the loop waited, not drew.
+    bool IdledSinceLastStep() const;
     std::optional<Duration> DeadlineIn(const SceneRenderer& renderer) const;
 
     std::unique_ptr<ImFontAtlas> _atlas;

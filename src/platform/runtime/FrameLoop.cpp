@@ -29,6 +29,11 @@ void FrameLoop::Step() {
     _scene.ReclaimDestroyed();
 }
 
+void FrameLoop::SkipBacklog() {
+    if (_started)
+        _last = std::max(_last, _clock.Now());
+}
+
 void FrameLoop::RunFixedSteps(Duration delta) {
     const Duration step = _scene.fixedStep();
     _accumulator = std::min(_accumulator + delta, std::max(kMaximumCatchUp, step));

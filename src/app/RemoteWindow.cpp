@@ -1,0 +1,27 @@
+#include "app/RemoteWindow.h"
+
+#include "app/render/SceneRenderer.h"
+#include "app/render/Window.h"
+#include "platform/runtime/FrameLoop.h"
+#include "platform/runtime/Ref.h"
+#include "platform/ui/Tween.h"
+
+namespace orvane {
+
+void RemoteWindow::Run(const Parts& parts, const Options& options, std::function<bool()> quitRequested) {
+    Window window(
+        {.title = "Orvane Talk", .width = options.width, .height = options.height, .fontFolders = {}});
+    SceneRenderer renderer(parts.scene, window.fonts());
+    renderer.SetCanvas(parts.canvas);
+    // A fade keeps frames coming even while the group it fades shows nothing yet.
+    window.AddBusyProbe(
+        [tweens = Ref<Tween>(Tween::Of(parts.scene))] { return tweens && tweens->runningCount() > 0; });
+    if (quitRequested)
+        window.SetAfterDraw([&window, &quitRequested] {
+            if (quitRequested())
+                window.Close();
+        });
+    window.Run({parts.loop, parts.scene, parts.queue, parts.clock}, renderer);
+}
+
+} // namespace orvane

@@ -1,0 +1,90 @@
+#include "app/SettingsHelp.h"
+
+#include "platform/device/SettingsSchema.h"
+
+#include <fmt/format.h>
+#include <utility>
+
+namespace orvane {
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
+    {"devicePortalUser", "user name of the headsets' device portal (live video)"},
+    {"devicePortalPassword", "password of the headsets' device portal; prefer devicePortalPasswordFile"},
+    {"devicePortalPasswordFile", "file holding the device portal's password (one trailing newline dropped)"},
+    {"testHeadsetAddress", "address of a test headset's stream for the test panel"},
+    {"localAddressProbeHost", "public internet address used to learn this device's local address"},
+    {"recordLibraryName", "library name the scenario records carry in their binary payloads"},
+    {"fixedDeltaTime", "seconds between fixed steps of the frame loop"},
+    {"legacyLink", "also run the legacy networking layer (file sync)"},
+    {"logLevel", "least severe log lines written to standard error"},
+    {"deviceId", "this device's unique identifier (default: derived from the machine and user)"},
+    {"discovery.port", "UDP port the controller answers LAN discovery on"},
+    {"discovery.interval", "seconds between discovery requests while searching"},
+    {"discovery.handshake", "the installation's discovery handshake number (required; --demo sets it)"},
+    {"discovery.broadcastAddress", "address discovery requests are broadcast to"},
+    {"transport.port", "port of the link's transport (the controller's side)"},
+    {"link.timeout", "seconds of silence after which the link counts as lost"},
+    {"legacyDiscovery.port", "UDP port of the legacy layer's discovery broadcasts"},
+    {"legacyDiscovery.key", "the legacy layer's discovery key"},
+    {"legacyDiscovery.version", "the legacy layer's discovery version"},
+    {"legacyDiscovery.subVersion", "the legacy layer's discovery sub-version"},
+    {"legacyDiscovery.broadcastAddress", "address of the legacy layer's discovery broadcasts"},
+    {"legacyDiscovery.interval", "seconds between a legacy server's discovery broadcasts"},
+    {"legacyTransport.port", "port of the legacy layer's transport"},
+    {"legacyFileSync.netId",
+     "network instance id of the file-sync object (the controller's scene uses the same)"},
+    {"permissions.refuseRecordAudio", "refuse the microphone permission (for tests)"},
+};
+
+std::string Shown(const SettingDefinition& setting) {
+    std::string type(SettingTypeName(setting.type));
+    if (!setting.choices.empty()) {
+        type.clear();
+        for (std::string_view choice : setting.choices) {
+            if (!type.empty())
+                type += '|';
+            type += choice;
+        }
+    } else if (setting.type == SettingType::Int && setting.intMinimum != INT64_MIN) {
+        type += fmt::format(" {}..{}", setting.intMinimum, setting.intMaximum);
+    } else if (setting.floatAbove) {
+        type += fmt::format(" > {}", *setting.floatAbove);
+    }
+    if (!setting.defaultValue)
+        return type;
+    const std::string value = std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::string>)
+                return "\"" + v + "\"";
+            else if constexpr (std::is_same_v<V, bool>)
+                return v ? "true" : "false";
+            else
+                return fmt::format("{}", v);
+        },
+        *setting.defaultValue);
+    return type + ", default " + value;
+}
+
+} // namespace
+
+std::string_view SettingsHelp::Meaning(std::string_view key) {
+    for (const auto& [known, meaning] : kMeanings)
+        if (known == key)
+            return meaning;
+    return {};
+}
+
+std::string SettingsHelp::Text() {
+    std::string text = "Settings (--set KEY=VALUE, the environment variable, or the settings file\n"
+                       "$XDG_CONFIG_HOME/orvane-talk/settings.toml; see docs/settings.md):\n";
+    for (const SettingDefinition& setting : SettingsSchema()) {
+        text += fmt::format("  {:<34} {}\n", setting.key, Shown(setting));
+        text += fmt::format("  {:<34} {}{}{}\n", "", SettingEnvironmentName(setting.key),
+                            Meaning(setting.key).empty() ? "" : ": ", Meaning(setting.key));
+    }
+    return text;
+}
+
+} // namespace orvane

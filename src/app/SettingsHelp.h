@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The settings part of `orvane-talk --help`: every key of the settings table (SettingsSchema)
+// with its type, built-in value, environment variable and meaning.
+class SettingsHelp {
+public:
+    static std::string Text();
+    // What the setting is for; empty for a key this table does not describe yet.
+    static std::string_view Meaning(std::string_view key);
+};
+
+} // namespace orvane

@@ -1,0 +1,203 @@
+// orvane-talk in its window on a virtual X display (Xvfb), against orvane-controller-sim on
+// loopback: after the connection the board's buttons are on screen, a click sent with xdotool on
+// one reaches the simulator as CmdResponseTrigger, and a tap on the header opens the patient
+// panel. Pictures are checked by regions and colours, not as a whole, so that font changes do not
+// break the test.
+#include "tools/headset-sim/ChildProcess.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stb_image.h>
+#include <thread>
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ChildProcess;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+bool Have(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A screenshot of the virtual display.
+class Picture {
+public:
+    explicit Picture(const fs::path& path) {
+        _pixels.reset(stbi_load(path.c_str(), &_width, &_height, nullptr, 3));
+    }
+    bool loaded() const { return _pixels != nullptr; }
+
+    // Whether the pixel is the board buttons' accent blue.
+    bool Accent(int x, int y) const {
+        const unsigned char* p =
+            _pixels.get() + (static_cast<size_t>(y) * static_cast<size_t>(_width) + x) * 3;
+        return std::abs(p[0] - 41) < 20 && std::abs(p[1] - 140) < 20 && std::abs(p[2] - 245) < 20;
+    }
+    // The centres of the accent-blue areas of at least `minimumArea` pixels in the box.
+    std::vector<std::pair<int, int>> AccentAreas(int left, int top, int right, int bottom,
+                                                 int minimumArea) const {
+        std::vector<char> seen(static_cast<size_t>(_width * _height), 0);
+        std::vector<std::pair<int, int>> centres;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (seen[y * _width + x] || !Accent(x, y))
+                    continue;
+                long sumX = 0, sumY = 0, area = 0;
+                std::vector<std::pair<int, int>> stack{{x, y}};
+                seen[y * _width + x] = 1;
+                while (!stack.empty()) {
+                    auto [px, py] = stack.back();
+                    stack.pop_back();
+                    sumX += px;
+                    sumY += py;
+                    ++area;
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < left || nx >= right || ny < top || ny >= bottom || seen[ny * _width + nx] ||
+                            !Accent(nx, ny))
+                            continue;
+                        seen[ny * _width + nx] = 1;
+                        stack.emplace_back(nx, ny);
+                    }
+                }
+                if (area >= minimumArea)
+                    centres.emplace_back(static_cast<int>(sumX / area), static_cast<int>(sumY / area));
+            }
+        }
+        return centres;
+    }
+
+private:
+    struct Free {
+        void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
+    };
+    std::unique_ptr<unsigned char, Free> _pixels;
+    int _width = 0;
+    int _height = 0;
+};
+
+std::vector<nlohmann::json> Commands(const fs::path& events, const std::string& call) {
+    std::vector<nlohmann::json> found;
+    std::ifstream file(events);
+    for (std::string line; std::getline(file, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        if (!event.is_discarded() && event.value("call", "") == call)
+            found.push_back(event);
+    }
+    return found;
+}
+
+class RemoteWindowTest : public ::testing::Test {
+protected:
+    fs::path folder;
+    std::string display;
+    std::unique_ptr<ChildProcess> xserver;
+
+    void SetUp() override {
+        if (!Have("xvfb-run") || !Have("Xvfb"))
+            GTEST_SKIP()
+                << "xvfb-run is not installed (Debian package xvfb): no virtual display for the window test";
+        if (!Have("xdotool") || !Have("ffmpeg"))
+            GTEST_SKIP() << "xdotool or ffmpeg is not installed: cannot click or take screenshots";
+        folder = fs::temp_directory_path() / ("orvane-window-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        // The server picks a free display number and writes it to its standard output.
+        xserver = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                                     std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"});
+        const auto number = xserver->ReadLine(20s);
+        ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
+        display = ":" + *number;
+        ::setenv("DISPLAY", display.c_str(), 1);
+    }
+    void TearDown() override {
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+
+    fs::path Screenshot(const std::string& name) {
+        const fs::path file = folder / (name + ".png");
+        const std::string command = "ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size " +
+                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i " +
+                                    display + " -frames:v 1 '" + file.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return file;
+    }
+    void Click(int x, int y) {
+        const std::string command =
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // The board's buttons once they are on screen (the board fills the upper half).
+    std::vector<std::pair<int, int>> WaitForBoard(size_t count) {
+        std::vector<std::pair<int, int>> buttons;
+        for (int attempt = 0; attempt < 40 && buttons.size() < count; ++attempt) {
+            std::this_thread::sleep_for(250ms);
+            Picture picture(Screenshot("board"));
+            if (picture.loaded())
+                buttons = picture.AccentAreas(0, kHeight / 10, kWidth, kHeight * 6 / 10, 5000);
+        }
+        return buttons;
+    }
+};
+
+TEST_F(RemoteWindowTest, TheBoardIsShownAClickReachesTheControllerAndTheHeaderOpensThePatientPanel) {
+    const fs::path scenario = folder / "scenario.toml";
+    const std::string handshake = std::to_string(std::random_device{}() | 1u);
+    std::ofstream(scenario)
+        << "responses = [\"ICantBreathe\", \"HelpMe\", \"Chest Pain\"]\n"
+           "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
+    const fs::path events = folder / "events.jsonl";
+    const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
+    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events", events.string(), "--listen",
+                            "127.0.0.1", "--set", "discovery.handshake=" + handshake, "--set",
+                            "discovery.port=" + std::to_string(discoveryPort), "--set",
+                            "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
+    ASSERT_GT(test::ReadListeningPort(simulator, 10s), 0);
+    ChildProcess remote({ORVANE_TALK, "--window-size", "540x960", "--set", "discovery.handshake=" + handshake,
+                         "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
+                         "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interval=0.5",
+                         "--set", "logLevel=warning"});
+
+    // Connected: one patient is chosen at once and the board shows its three responses, two a row.
+    const auto buttons = WaitForBoard(3);
+    ASSERT_EQ(buttons.size(), 3u) << "the board's buttons are not on screen";
+    EXPECT_LT(buttons[0].first, buttons[1].first) << "two columns";
+    EXPECT_NEAR(buttons[0].second, buttons[1].second, 4);
+    EXPECT_GT(buttons[2].second, buttons[0].second + 40) << "the third button starts the second row";
+
+    Click(buttons[0].first, buttons[0].second);
+    std::vector<nlohmann::json> triggers;
+    for (int attempt = 0; attempt < 40 && triggers.empty(); ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        triggers = Commands(events, "CmdResponseTrigger");
+    }
+    ASSERT_EQ(triggers.size(), 1u) << "the click did not reach the controller";
+    EXPECT_EQ(triggers[0]["args"][0], "John Carter");
+    EXPECT_EQ(triggers[0]["args"][1], "I can't breathe");
+
+    // The header's patient name opens the patient panel over a dark backdrop: the board's blue
+    // is gone under it, and the panel lists the patient.
+    Click(kWidth / 3, kHeight / 21);
+    std::this_thread::sleep_for(800ms); // the panel's fade (about 0.15 s) and a margin
+    Picture panel(Screenshot("panel"));
+    ASSERT_TRUE(panel.loaded());
+    EXPECT_TRUE(panel.AccentAreas(0, kHeight / 10, kWidth, kHeight * 6 / 10, 5000).empty())
+        << "the backdrop does not cover the board";
+    // A tap on the backdrop closes it, and the board is back.
+    Click(kWidth / 2, kHeight * 95 / 100 - 60);
+    EXPECT_EQ(WaitForBoard(3).size(), 3u) << "the panel did not close";
+}
+
+} // namespace
+} // namespace orvane
