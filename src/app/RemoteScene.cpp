@@ -1,6 +1,7 @@
 #include "app/RemoteScene.h"
 
 #include "app/DiscoveryPoll.h"
+#include "app/LegacyLinkScene.h"
 #include "app/render/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
@@ -12,7 +13,11 @@
 #include "link/NetworkVitals.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/device/Settings.h"
 #include "platform/net/NetworkDiscovery.h"
+#include "platform/voicechat/VoiceBroadcastTrigger.h"
+#include "platform/voicechat/VoiceChat.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
@@ -27,6 +32,12 @@
 #include "ui/PanelHandler.h"
 #include "ui/TimeOutControl.h"
 #include "ui/VersionNumberController.h"
+#include "voice/ActiveAudioIndicatorController.h"
+#include "voice/GameManager.h"
+#include "voice/MicrophoneAndroidPermissions.h"
+#include "voice/PermissionsRationaleDialog.h"
+#include "voice/ServerData.h"
+#include "voice/equalizerstuff.h"
 
 namespace orvane {
 namespace {
@@ -213,9 +224,24 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     // DeactivateMic.
     GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}});
     build.Panel(talk, kRaised);
-    talk.AddComponent<HoldTrigger>();
+    auto& talkHold = talk.AddComponent<HoldTrigger>();
     build.Label("Label", talk, "Hold to talk", 52);
     build.Icon("Microphone", talk, "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
+    // The spectrum of what the remote plays, as one bar beside the microphone icon: its height is
+    // a few units, so the bar's holder stretches it.
+    GameObject& spectrum = build.Ui("Spectrum", &talk, {{1, 0.5f}, {1, 0.5f}, {-90, -2}, {-50, 2}});
+    spectrum.GetComponent<RectTransform>()->localScale = {1, 24, 1};
+    GameObject& spectrumBar = build.Ui("Bar", &spectrum, {{0, 0.5f}, {1, 0.5f}, {0, -1}, {0, 1}});
+    build.Panel(spectrumBar, kAccent).raycastTarget = false;
+    talk.AddComponent<equalizerstuff>().bars = {&spectrumBar};
+
+    // Shown while the operator talks; fades in and out.
+    GameObject& talking = build.Ui("TalkingIndicator", &canvas, {{0.5f, 0}, {0.5f, 0}, {-160, 210}, {160, 270}});
+    build.Panel(talking, Color{0.80f, 0.16f, 0.18f, 1}).raycastTarget = false;
+    build.Label("Label", talking, "<b>Talking</b>", 40);
+    talking.AddComponent<CanvasGroup>();
+    talking.AddComponent<ActiveAudioIndicatorController>();
+    talking.SetActive(false);
 
     Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
                                 {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
@@ -305,6 +331,39 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
     network.AddComponent<DiscoveryPoll>().discovery = &discovery;
+
+    // ---- Voice: the voice holder with its chat (switched on by the holder 0.5 s after start),
+    // the transmission gate and the loop-back player; the permission request and its rationale.
+    GameObject& voice = scene.CreateGameObject("ServerData", &systems);
+    GameObject& chatObject = scene.CreateGameObject("VoiceChat", &voice);
+    chatObject.SetActive(false);
+    auto& chat = chatObject.AddComponent<VoiceChat>();
+    chat.network = &manager;
+    chat.mainThreadQueue = &queue;
+    auto& serverData = voice.AddComponent<ServerData>();
+    serverData.voiceComms = &chat;
+    serverData._vcBroadcaster = &voice.AddComponent<VoiceBroadcastTrigger>();
+    serverData.audioSource = &voice.AddComponent<AudioSource>();
+    talkHold.onHold.AddPersistentListener(serverData, "ActivateMic");
+    talkHold.onRelease.AddPersistentListener(serverData, "DeactivateMic");
+    talkHold.onHold.AddListener([indicator = Ref<GameObject>(&talking)] {
+        if (indicator)
+            indicator->SetActive(true);
+    });
+    talkHold.onRelease.AddPersistentListener(*talking.GetComponent<ActiveAudioIndicatorController>(), "DisableOverlay");
+
+    GameObject& permissions = scene.CreateGameObject("GameManager", &systems);
+    permissions.AddComponent<GameManager>();
+    permissions.AddComponent<MicrophoneAndroidPermissions>();
+    Text& rationale = build.Label("MicrophoneRationale", canvas,
+                                  "Orvane Talk needs the microphone so that you can speak into the simulation. "
+                                  "Allow it in the system's settings, then come back.",
+                                  40, TextAnchor::MiddleCenter, kText, Band(200, 300, 60));
+    // Found by its tag while the permission is refused, hidden once it is granted.
+    rationale.gameObject().SetTag("MicrophoneRequest");
+    permissions.AddComponent<PermissionsRationaleDialog>().infoPanel = &rationale.gameObject();
+
+    LegacyLinkScene::Add(scene, networkHandler, queue, Settings::Current(), &systems);
 
     canvas.SetActive(true);
     systems.SetActive(true);

@@ -6,6 +6,8 @@
 #include "app/DemoInstallation.h"
 #include "app/DemoSimulator.h"
 #include "app/RemoteScene.h"
+#include "platform/audio/CaptureDevice.h"
+#include "platform/device/Permissions.h"
 #include "app/RemoteWindow.h"
 #include "app/SettingsHelp.h"
 #include "link/CustomNetworkManager.h"
@@ -82,6 +84,10 @@ int Run(const orvane::Settings& settings, const RunOptions& run) {
     using namespace orvane;
     // Declared first, so the simulator outlives the scene's last goodbye to it.
     std::unique_ptr<ChildProgram> simulator;
+    // Record-audio counts as granted when a microphone can be opened. Outlives the scene.
+    DesktopPermissions permissions(
+        {{std::string(kRecordAudioPermission), [] { return CaptureDevice::CanOpen(); }}});
+    Permissions::Install(&permissions);
     Scene scene;
     scene.SetFixedDeltaTime(settings.GetFloat("fixedDeltaTime"));
     MainThreadQueue queue;

@@ -63,6 +63,7 @@ protected:
     int transportPort = test::FreeLoopbackPort(test::PortKind::Udp);
 
     void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1); // the remote needs no sound device here
         folder = fs::temp_directory_path() / ("orvane-e2e-" + std::to_string(::getpid()) + "-" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);

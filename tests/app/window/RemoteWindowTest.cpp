@@ -119,6 +119,9 @@ protected:
         ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
         display = ":" + *number;
         ::setenv("DISPLAY", display.c_str(), 1);
+        // SDL's dummy sound driver: the remote finds a microphone, so no permission rationale
+        // covers the board.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
         if (!folder.empty())

@@ -1,7 +1,6 @@
 // The remote's legacy path (its real scene with the legacy objects added) in this process against
 // the controller simulator in legacy mode as a process, on loopback: discovery, connection, the
 // status panel's texts through a lost link and its recovery, and the file-sync client calls.
-#include "app/LegacyLinkScene.h"
 #include "app/RemoteScene.h"
 #include "app/SceneDump.h"
 #include "link/MyNetManager.h"
@@ -43,6 +42,7 @@ std::string FileSyncEvents(double at) {
 class LegacyLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1); // no sound device is needed, and none may be there
         std::string pattern = (fs::path(::testing::TempDir()) / "legacy-link-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         _folder = pattern;
@@ -66,7 +66,8 @@ protected:
         RemoteScene::Build(scene, queue, options);
         handler = scene.FindObjectOfType<NetworkHandler>();
         ASSERT_NE(handler, nullptr);
-        manager = LegacyLinkScene::Add(scene, *handler, queue, Settings::Current());
+        // The scene holds the legacy path because the setting is on.
+        manager = scene.FindObjectOfType<MyNetManager>();
         ASSERT_NE(manager, nullptr);
     }
     void TearDown() override {
