@@ -5,13 +5,15 @@
 //
 // Prints "discovery on port N", then "listening on ADDRESS:PORT" once it accepts connections and
 // answers discovery; stops on SIGINT or SIGTERM. Exit status 2 for bad input (scenario, settings,
-// command line), 1 when it cannot listen. With --legacy it serves the legacy layer instead and
-// prints "legacy discovery on port N" and "listening on 0.0.0.0:PORT".
+// command line, a voice file or folder), 1 when it cannot listen. --record-voice DIR writes each
+// client's voice to DIR/voice-<net id>.wav; --say FILE plays speech into the voice chat. With --legacy it
+// serves the legacy layer instead and prints "legacy discovery on port N" and "listening on 0.0.0.0:PORT".
 #include "EventLog.h"
 #include "LegacySimulatedController.h"
 #include "LegacySimulatorScene.h"
 #include "Scenario.h"
 #include "SimulatorScene.h"
+#include "SimulatorVoice.h"
 #include "platform/device/Log.h"
 #include "platform/device/SettingsLoader.h"
 #include "platform/legacynet/LegacyDiscovery.h"
@@ -19,12 +21,15 @@
 #include "platform/net/NetworkDiscovery.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/FrameLoop.h"
+#include "platform/voicechat/VoicePacket.h"
+#include "platform/voicechat/VoiceRecorder.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
+#include <random>
 #include <thread>
 
 namespace {
@@ -86,8 +91,27 @@ int Run(int argc, char** argv) {
     app.add_flag(
         "--legacy", legacy,
         "serve the legacy layer (its broadcast discovery and the file-sync calls) instead of the link");
+    std::string recordVoiceDirectory;
+    std::vector<std::string> sayFiles;
+    std::optional<double> sayAt;
+    app.add_option("--record-voice", recordVoiceDirectory,
+                   "write each client's voice to DIR/voice-<net id>.wav (made when missing)");
+    app.add_option("--say", sayFiles,
+                   "play this WAV file into the voice chat (repeat for more, played in turn)")
+        ->allow_extra_args(false); // one file per --say, so a file never takes the scenario's place
+    app.add_option("--say-at", sayAt,
+                   "start --say this many seconds after start (default: once the first client is ready)")
+        ->check(CLI::NonNegativeNumber);
     sources.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
+    if (legacy && (!recordVoiceDirectory.empty() || !sayFiles.empty())) {
+        log::Error("controller-sim: --record-voice and --say need the link; the legacy layer has no voice");
+        return 2;
+    }
+    if (sayAt && sayFiles.empty()) {
+        log::Error("controller-sim: --say-at without --say");
+        return 2;
+    }
 
     ScenarioLoadResult loaded = Scenario::Load(scenarioFile);
     for (const std::string& problem : loaded.errors)
@@ -132,6 +156,26 @@ int Run(int argc, char** argv) {
         }
     }
 
+    std::optional<VoiceRecorder> recorder;
+    if (!recordVoiceDirectory.empty()) {
+        recorder.emplace(recordVoiceDirectory);
+        if (!recorder->IsOpen()) {
+            log::Error("controller-sim: --record-voice: {}", recorder->error());
+            return 2;
+        }
+    }
+    std::optional<VoiceSpeaker> speech;
+    const std::uint64_t speakerId = std::uint64_t{std::random_device{}()} << 32 | std::random_device{}();
+    if (!sayFiles.empty()) {
+        VoiceSpeaker::Opened opened =
+            SimulatorVoice::LoadSpeech({sayFiles.begin(), sayFiles.end()}, speakerId);
+        if (!opened.speaker) {
+            log::Error("controller-sim: --say: {}", opened.error);
+            return 2;
+        }
+        speech = std::move(opened.speaker);
+    }
+
     MainThreadQueue queue; // outlives the scene, whose network objects post to it
     Scene scene;
     RealClock clock;
@@ -156,13 +200,33 @@ int Run(int argc, char** argv) {
         return serve(simulator);
     }
     SimulatorScene simulator(scene, queue, Settings::Current(), scenario, listenAddress, eventLog.get());
+    if (recorder || speech) {
+        GameObject& voiceObject = scene.CreateGameObject("Voice");
+        voiceObject.SetActive(false);
+        auto& voice = voiceObject.AddComponent<SimulatorVoice>();
+        voice.manager = &simulator.manager();
+        voice.recorder = recorder ? &*recorder : nullptr;
+        voice.speaker = std::move(speech);
+        voice.sayAt = sayAt;
+        voiceObject.SetActive(true);
+        if (voice.speaker)
+            log::Debug("controller-sim: --say speaks as net id {}, player name {}.",
+                       SimulatorVoice::kSpeakerNetId, VoicePlayerName(speakerId));
+    }
     if (!simulator.Start())
         return 1;
     std::printf("discovery on port %u\n", static_cast<unsigned>(simulator.discovery().advertisingPort()));
     std::printf("listening on %s:%u\n", listenAddress.c_str(),
                 static_cast<unsigned>(simulator.manager().server().port()));
     std::fflush(stdout);
-    return serve(simulator);
+    const int status = serve(simulator);
+    if (recorder) {
+        // Finishes the files (their headers carry the sizes), on SIGTERM as on SIGINT.
+        recorder->Close();
+        for (const std::filesystem::path& file : recorder->files())
+            log::Debug("controller-sim: recorded {}.", file.string());
+    }
+    return status;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // networking library and player template in this process.
 #include "PlayerTemplate.h"
 #include "SimulatedController.h"
+#include "SimulatorProcess.h"
 #include "controls/ControlsScene.h"
 #include "link/NetworkController.h"
 #include "platform/device/Settings.h"
@@ -9,7 +10,6 @@
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkIdentity.h"
 #include "records/ObjectSerilazer.h"
-#include "tools/headset-sim/ChildProcess.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -28,36 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
-
-constexpr std::int64_t kHandshake = 4871203945162;
-constexpr auto kWait = 10s; // the watchdog of every wait below
-
-// A UDP port on 127.0.0.1 that was free a moment ago.
-int FreeUdpPort() {
-    int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(socket);
-    return port;
-}
-
-// Runs `frame` until `done` holds or the watchdog runs out.
-bool PumpUntil(const std::function<void()>& frame, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        frame();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using testing::FreeUdpPort;
+using testing::kHandshake;
+using testing::kWait;
+using testing::PumpUntil;
+using testing::Simulator;
 
 const char* kPatients = R"(responses = ["BabyCrying", "HelpMe", "Chest Pain"]
 
@@ -75,69 +50,6 @@ clothing = "1"
 name = "Bay 1"
 address = "127.0.0.1:18441"
 )";
-
-// One simulator process with its own scenario, ports and event log.
-class Simulator {
-public:
-    // `scenario` is written with a [discovery] table naming the handshake and `scenarioDiscoveryPort`.
-    Simulator(const std::string& scenario, int scenarioDiscoveryPort = 0) {
-        std::string pattern =
-            (std::filesystem::path(::testing::TempDir()) / "controller-sim-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            return;
-        _folder = pattern;
-        transportPort = FreeUdpPort();
-        discoveryPort = FreeUdpPort();
-        std::ofstream(_folder / "scenario.toml")
-            << scenario << "\n[discovery]\nhandshake = " << kHandshake
-            << "\nport = " << (scenarioDiscoveryPort ? scenarioDiscoveryPort : discoveryPort) << "\n";
-        std::ofstream(_folder / "settings.toml") << "";
-        process = std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            ORVANE_CONTROLLER_SIM, (_folder / "scenario.toml").string(), "--events", events().string(),
-            "--listen", "127.0.0.1", "--config", (_folder / "settings.toml").string(), "--set",
-            "transport.port=" + std::to_string(transportPort), "--set",
-            "discovery.port=" + std::to_string(discoveryPort)});
-        listening = test::ReadListeningPort(*process, kWait) == transportPort;
-    }
-    ~Simulator() {
-        process.reset();
-        std::filesystem::remove_all(_folder);
-    }
-
-    std::filesystem::path events() const { return _folder / "events.jsonl"; }
-    std::string uri() const { return "enet://127.0.0.1:" + std::to_string(transportPort); }
-
-    std::vector<Json> Events() const {
-        std::vector<Json> lines;
-        std::ifstream in(events());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(Json::parse(line));
-        return lines;
-    }
-    // The first event for which `match` holds, waiting for it (the watchdog ends the wait).
-    std::optional<Json> WaitForEvent(const std::function<bool(const Json&)>& match) const {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        do {
-            for (const Json& event : Events())
-                if (match(event))
-                    return event;
-            std::this_thread::sleep_for(5ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return std::nullopt;
-    }
-    std::optional<Json> WaitForCommand(std::string_view call) const {
-        return WaitForEvent(
-            [&](const Json& event) { return event["event"] == "command" && event["call"] == call; });
-    }
-
-    std::unique_ptr<test::ChildProcess> process;
-    int transportPort = 0;
-    int discoveryPort = 0;
-    bool listening = false;
-
-private:
-    std::filesystem::path _folder;
-};
 
 // A client in this process with the remote's player template, on the scene `world` drives.
 class Client {
