@@ -1,6 +1,7 @@
 #include "app/ActionPlayer.h"
 
 #include "app/SceneDump.h"
+#include "app/render/HoldTrigger.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
@@ -24,6 +25,18 @@ void ActionPlayer::Perform(const ScriptedAction& action) {
             log::Error("actions line {}: the button at {} cannot be pressed now", action.line, action.argument);
         else
             log::Debug("actions line {}: pressed {}", action.line, action.argument);
+        break;
+    }
+    case ScriptedAction::Kind::Hold:
+    case ScriptedAction::Kind::Release: {
+        GameObject* object = scene().FindIncludingInactive(action.argument);
+        HoldTrigger* control = object ? object->GetComponent<HoldTrigger>() : nullptr;
+        if (!control)
+            log::Error("actions line {}: no press-and-hold control at {}", action.line, action.argument);
+        else if (action.kind == ScriptedAction::Kind::Release)
+            control->Release();
+        else if (!control->Hold())
+            log::Error("actions line {}: the control at {} cannot be held now", action.line, action.argument);
         break;
     }
     case ScriptedAction::Kind::Dump: {

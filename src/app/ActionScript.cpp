@@ -52,16 +52,24 @@ std::vector<ScriptedAction> ParseActionScript(std::string_view text, const std::
             action.at < 0)
             fail("expected a time in seconds, got \"" + std::string(seconds) + "\"");
         const std::string_view verb = NextWord(rest);
-        if (verb == "press" || verb == "dump") {
-            action.kind = verb == "press" ? ScriptedAction::Kind::Press : ScriptedAction::Kind::Dump;
+        static const std::pair<std::string_view, ScriptedAction::Kind> kTakingAnArgument[] = {
+            {"press", ScriptedAction::Kind::Press},
+            {"hold", ScriptedAction::Kind::Hold},
+            {"release", ScriptedAction::Kind::Release},
+            {"dump", ScriptedAction::Kind::Dump},
+        };
+        const auto taking = std::find_if(std::begin(kTakingAnArgument), std::end(kTakingAnArgument),
+                                         [&](const auto& entry) { return entry.first == verb; });
+        if (taking != std::end(kTakingAnArgument)) {
+            action.kind = taking->second;
             if (rest.empty())
-                fail(std::string(verb) + " needs " + (verb == "press" ? "a PATH" : "a FILE"));
+                fail(std::string(verb) + " needs " + (verb == "dump" ? "a FILE" : "a PATH"));
             action.argument = std::string(rest);
         } else if (verb == "quit") {
             if (!rest.empty())
                 fail("quit takes nothing after it");
         } else {
-            fail("unknown action \"" + std::string(verb) + "\" (press, dump or quit)");
+            fail("unknown action \"" + std::string(verb) + "\" (press, hold, release, dump or quit)");
         }
         actions.push_back(std::move(action));
     }

@@ -7,15 +7,16 @@
 
 namespace orvane {
 
-// The actions a headless run performs, one a line: `SECONDS press PATH`, `SECONDS dump FILE`,
+// The actions a scripted run performs, one a line: `SECONDS press PATH`, `SECONDS hold PATH`,
+// `SECONDS release PATH` (a press-and-hold control such as the talk button), `SECONDS dump FILE`,
 // `SECONDS quit`. PATH is the names of objects from a root joined by "/". Blank lines and lines
 // starting with "#" are skipped. Actions are kept in time order; equal times keep file order.
 struct ScriptedAction {
-    enum class Kind { Press, Dump, Quit };
+    enum class Kind { Press, Hold, Release, Dump, Quit };
 
     double at = 0;
     Kind kind = Kind::Quit;
-    std::string argument; // the path pressed or the file dumped to
+    std::string argument; // the path pressed, held or released, or the file dumped to
     int line = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ActionPlayer.h"
 #include "app/SceneDump.h"
+#include "app/render/HoldTrigger.h"
 
 #include "platform/device/Log.h"
 #include "platform/runtime/RuntimeTestSupport.h"
@@ -60,6 +61,22 @@ TEST_F(ScriptedScene, APressThatAnOperatorCouldNotMakeIsAnErrorLine) {
     EXPECT_TRUE(capture.Contains(log::Level::Error, "actions line 1: the button at Canvas/Send cannot be pressed now"));
     EXPECT_TRUE(capture.Contains(log::Level::Error, "actions line 2: no button at Canvas/Nothing"));
     EXPECT_TRUE(capture.Contains(log::Level::Error, "actions line 3: no button at Canvas/Status"));
+}
+
+TEST_F(ScriptedScene, AHeldControlIsHeldUntilItsRelease) {
+    GameObject& talk = world.scene.CreateGameObject("Talk", button->gameObject().parent());
+    auto& hold = talk.AddComponent<HoldTrigger>();
+    int holds = 0;
+    int releases = 0;
+    hold.onHold.AddListener([&] { ++holds; });
+    hold.onRelease.AddListener([&] { ++releases; });
+    Player("0.1 hold Canvas/Talk\n0.3 release Canvas/Talk\n");
+    world.Frames(8); // t = 0.14
+    EXPECT_TRUE(hold.held());
+    EXPECT_EQ(holds, 1);
+    world.Frames(10); // t = 0.34
+    EXPECT_FALSE(hold.held());
+    EXPECT_EQ(releases, 1);
 }
 
 TEST_F(ScriptedScene, DumpWritesEveryObjectWithItsLabelsButtonsAndIcons) {

@@ -29,7 +29,8 @@ TEST(ActionScriptTest, ErrorsNameTheLineAndWhatIsWrong) {
         {"1 press", "a.txt:1: press needs a PATH"},
         {"1 dump   ", "a.txt:1: dump needs a FILE"},
         {"1 quit now", "a.txt:1: quit takes nothing after it"},
-        {"1 click X", "a.txt:1: unknown action \"click\" (press, dump or quit)"},
+        {"1 click X", "a.txt:1: unknown action \"click\" (press, hold, release, dump or quit)"},
+        {"1 hold", "a.txt:1: hold needs a PATH"},
         {"nan quit", "a.txt:1: expected a time in seconds, got \"nan\""},
     };
     for (const auto& [text, message] : cases) {
