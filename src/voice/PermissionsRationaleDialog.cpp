@@ -21,7 +21,11 @@ void PermissionsRationaleDialog::OnGUI() {
     const int halfHeight = static_cast<int>(gui.screenSize.y) / 2;
     const Rect rect{static_cast<float>(halfWidth - kDialogWidth / 2),
                     static_cast<float>(halfHeight - kDialogHeight / 2), kDialogWidth, kDialogHeight};
-    gui.Window(0, rect, "Permissions Request Dialog", [this](ModalWindow::Content&) { DoMyWindow(); });
+    // The window has no close control, so it must not take the screen: without a microphone the
+    // rest of the remote (responses, patients, video) still works under it.
+    gui.Window(
+        0, rect, "Permissions Request Dialog", [this](ModalWindow::Content&) { DoMyWindow(); },
+        ModalWindow::Input::PassesThrough);
 }
 
 void PermissionsRationaleDialog::DoMyWindow() {

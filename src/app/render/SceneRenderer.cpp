@@ -151,7 +151,7 @@ void SceneRenderer::Draw(Vector2 windowSize) {
         _list = {};
     }
     _pointer.SetMetrics(fit.scale(), window);
-    _pointer.SetBlocked(!_modal->Windows().empty());
+    _pointer.SetBlocked(_modal->BlocksInput());
 
     ImDrawList& draw = *ImGui::GetBackgroundDrawList();
     _currentClip = window;
@@ -394,7 +394,8 @@ void SceneRenderer::DrawModalWindows(Vector2 windowSize) {
     ModalWindow& modal = *_modal;
     if (modal.Windows().empty())
         return;
-    ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, ToIm(windowSize), ToImColor(theme::kScrim, 1));
+    if (modal.BlocksInput())
+        ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, ToIm(windowSize), ToImColor(theme::kScrim, 1));
     const float buttonHeight = 48 * CanvasScaler::kUnitsPerDp * _scale;
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;

@@ -32,9 +32,10 @@ void ModalWindow::BeginPassIfNewFrame() {
     _reported.clear();
 }
 
-Rect ModalWindow::Window(int id, Rect rect, std::string title, const std::function<void(Content&)>& content) {
+Rect ModalWindow::Window(int id, Rect rect, std::string title, const std::function<void(Content&)>& content,
+                         Input input) {
     BeginPassIfNewFrame();
-    _windows.push_back({id, rect, std::move(title), {}});
+    _windows.push_back({id, rect, std::move(title), {}, input});
     // Indexed, not referenced: a nested Window call may grow the list.
     const size_t index = _windows.size() - 1;
     WindowRecord record = std::move(_windows[index]);
@@ -47,6 +48,12 @@ Rect ModalWindow::Window(int id, Rect rect, std::string title, const std::functi
 const std::vector<ModalWindow::WindowRecord>& ModalWindow::Windows() const {
     static const std::vector<WindowRecord> none;
     return _frame == scene().frameCount() ? _windows : none;
+}
+
+bool ModalWindow::BlocksInput() const {
+    const auto& windows = Windows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const WindowRecord& window) { return window.input == Input::Blocked; });
 }
 
 const ModalWindow::WindowRecord* ModalWindow::FindWindow(int id) const {

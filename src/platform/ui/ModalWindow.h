@@ -34,11 +34,15 @@ public:
         ControlKind kind;
         std::string text;
     };
+    // Whether the scene under a window still takes input while the window is up.
+    enum class Input { Blocked, PassesThrough };
+
     struct WindowRecord {
         int id = 0;
         Rect rect;
         std::string title;
         std::vector<Control> controls;
+        Input input = Input::Blocked;
     };
 
     // What a content step draws into.
@@ -65,7 +69,10 @@ public:
     static ModalWindow& Of(Scene& scene);
 
     // Draws window `id` for this frame and runs its content step. Returns the window's rectangle.
-    Rect Window(int id, Rect rect, std::string title, const std::function<void(Content&)>& content);
+    Rect Window(int id, Rect rect, std::string title, const std::function<void(Content&)>& content,
+                Input input = Input::Blocked);
+    // True when a window up this frame blocks the scene's input.
+    bool BlocksInput() const;
 
     // The windows drawn in this frame's pass, in drawing order.
     const std::vector<WindowRecord>& Windows() const;

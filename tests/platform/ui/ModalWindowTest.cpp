@@ -30,6 +30,28 @@ public:
     }
 };
 
+// An informational window that leaves the scene usable under it.
+class Notice : public Component {
+public:
+    void OnGUI() override {
+        ModalWindow::Of(scene()).Window(
+            8, {0, 0, 100, 50}, "Notice", [](ModalWindow::Content& window) { window.Label("FYI"); },
+            ModalWindow::Input::PassesThrough);
+    }
+};
+
+TEST(ModalWindowTest, OnlyWindowsThatBlockInputBlockTheScene) {
+    testing::ManualWorld world;
+    world.scene.CreateGameObject("Notice").AddComponent<Notice>();
+    ModalWindow& gui = ModalWindow::Of(world.scene);
+    world.Frame();
+    ASSERT_EQ(gui.Windows().size(), 1u);
+    EXPECT_FALSE(gui.BlocksInput());
+    world.scene.CreateGameObject("Dialog").AddComponent<Dialog>();
+    world.Frame();
+    EXPECT_TRUE(gui.BlocksInput());
+}
+
 TEST(ModalWindowTest, RecordsTheWindowsDrawnThisFrameWithTheirControls) {
     testing::ManualWorld world;
     auto& dialog = world.scene.CreateGameObject("Dialog").AddComponent<Dialog>();
