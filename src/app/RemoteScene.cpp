@@ -2,6 +2,7 @@
 
 #include "app/DiscoveryPoll.h"
 #include "app/LegacyLinkScene.h"
+#include "app/LiveViewScene.h"
 #include "app/render/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
@@ -13,7 +14,9 @@
 #include "link/NetworkVitals.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/MediaAudioStream.h"
 #include "platform/device/Settings.h"
 #include "platform/net/NetworkDiscovery.h"
 #include "platform/voicechat/VoiceBroadcastTrigger.h"
@@ -217,8 +220,6 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     GameObject& video = build.Ui("Video Housing", &lower, {{0.34f, 0}, {1, 1}, {12, 0}, {0, 0}});
     build.Panel(video, Color{0, 0, 0, 1});
-    build.Label("HeadsetName", video, "Pick a headset to watch", 40, TextAnchor::UpperLeft, kMutedText,
-                {{0, 0}, {1, 1}, {24, 24}, {-24, -24}});
 
     // Push-to-talk: held, not clicked. The voice holder binds onHold / onRelease to ActivateMic /
     // DeactivateMic.
@@ -246,6 +247,12 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
                                 {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
     version.gameObject().AddComponent<VersionNumberController>();
+
+    // ---- The headset's live video with its overlay controls (above the main screen, below the
+    // panels, so full screen covers the screen but not the panels)
+    LiveViewOptions liveView;
+    liveView.audio = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
+    LiveViewScene::Build(scene, queue, video, liveView);
 
     // ---- The patient panel over its backdrop
     GameObject& patientBackdrop = build.Ui("PatientBackdrop", &canvas, {});

@@ -1,5 +1,8 @@
 #include "app/RemoteWindow.h"
 
+#include "app/LiveViewScene.h"
+#include "liveview/NetworkVideoPlayer.h"
+
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "platform/runtime/FrameLoop.h"
@@ -16,6 +19,12 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
     // A fade keeps frames coming even while the group it fades shows nothing yet.
     window.AddBusyProbe(
         [tweens = Ref<Tween>(Tween::Of(parts.scene))] { return tweens && tweens->runningCount() > 0; });
+    // The headset's video: its newest picture, and frames while it plays.
+    const auto players = parts.scene.FindObjectsOfType<NetworkVideoPlayer>(true);
+    if (!players.empty()) {
+        renderer.SetTextureLookup(LiveViewScene::PictureLookup(*players.front()));
+        window.AddBusyProbe(LiveViewScene::PlayingProbe(*players.front()));
+    }
     if (quitRequested)
         window.SetAfterDraw([&window, &quitRequested] {
             if (quitRequested())

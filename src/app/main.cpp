@@ -88,9 +88,10 @@ int Run(const orvane::Settings& settings, const RunOptions& run) {
     DesktopPermissions permissions(
         {{std::string(kRecordAudioPermission), [] { return CaptureDevice::CanOpen(); }}});
     Permissions::Install(&permissions);
+    // The queue outlives the scene: transport threads post into it until the scene has stopped them.
+    MainThreadQueue queue;
     Scene scene;
     scene.SetFixedDeltaTime(settings.GetFloat("fixedDeltaTime"));
-    MainThreadQueue queue;
     RealClock clock;
     FrameLoop loop(scene, clock, queue);
     GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings));

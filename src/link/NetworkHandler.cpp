@@ -99,9 +99,16 @@ void NetworkHandler::FadeOutNetworkingPanel() {
     }
 }
 
+// Over a lossy link the player object can arrive after the first try; without it nothing asks for
+// the board, so the request is tried again while the link is up.
 void NetworkHandler::GetResponses() {
-    for (NetworkController* controller : scene().FindObjectsOfType<NetworkController>())
+    bool asked = false;
+    for (NetworkController* controller : scene().FindObjectsOfType<NetworkController>()) {
+        asked = asked || controller->isLocalPlayer();
         controller->GetResposnses();
+    }
+    if (!asked && state == State::connected)
+        Invoke("GetResponses", 0.5);
 }
 
 void NetworkHandler::ClearDataFields() {

@@ -28,6 +28,8 @@ SimulatorScene::SimulatorScene(Scene& scene, MainThreadQueue& queue, const Setti
     _manager->transportPort = static_cast<std::uint16_t>(settings.GetInt("transport.port"));
     _manager->transportTimeoutSeconds = settings.GetFloat("link.timeout");
     _manager->mainThreadQueue = &queue;
+    // A training room can have more remotes than the networking manager's default of 32.
+    _manager->maxConnections = 1024;
     _discovery = &network.AddComponent<NetworkDiscovery>();
     if (settings.Has("discovery.handshake"))
         _discovery->handshake = settings.GetInt("discovery.handshake");

@@ -100,6 +100,7 @@ void EnetTransport::Run(std::function<void()> firstStep) {
                     events.push_back(Translate(event));
                     result = enet_host_check_events(_host, &event);
                 }
+                ExpireSilentPeers(events);
             }
             for (TransportEvent& event : events)
                 _onEvent(std::move(event));
@@ -127,14 +128,57 @@ void EnetTransport::ConnectTo(const NetworkUri& server) {
     Watch(peer);
 }
 
-// ENet declares a peer lost once a reliable command stays unacknowledged past the timeout; pings
-// keep one outstanding on an idle link. The ping interval is taken out of the budget so a silent
-// peer is reported within the configured timeout, not up to one interval later.
+// The transport, not ENet, declares a peer lost: when it has acknowledged nothing for the timeout
+// (see ExpireSilentPeers). ENet's own timeout only fires at a resend, and resends back off
+// exponentially, so it came up to twice the timeout late, and it gave up on a link that still
+// carried half of its packets. Its limits are therefore set out of reach; pings keep one command
+// outstanding on an idle link, so a live peer always has something to acknowledge.
 void EnetTransport::Watch(_ENetPeer* peer) {
     const auto ping = std::clamp(_options.timeout / 4, std::chrono::milliseconds(1), kLongestPingInterval);
-    const auto limit = static_cast<enet_uint32>(std::max(_options.timeout - ping, ping).count());
     enet_peer_ping_interval(peer, static_cast<enet_uint32>(ping.count()));
-    enet_peer_timeout(peer, 0, limit, limit);
+    constexpr enet_uint32 kNever = 24 * 3600 * 1000;
+    enet_peer_timeout(peer, kNever, kNever, kNever);
+    peer->lastReceiveTime = enet_time_get(); // a connection attempt counts from now
+}
+
+// Called with the host locked. Reports (and forgets) each peer that has acknowledged nothing for
+// the timeout, and keeps resends frequent: a command waits at most a twentieth of the timeout
+// before it is sent again, so a lossy link keeps getting through (a slow one gets a few duplicates,
+// which ENet discards). The cap covers every peer of the host, also one still completing its
+// handshake, whose lost acknowledgement would otherwise hold the whole connection up.
+void EnetTransport::ExpireSilentPeers(std::vector<TransportEvent>& events) {
+    const enet_uint32 now = enet_time_get();
+    const auto timeout = static_cast<enet_uint32>(_options.timeout.count());
+    for (auto entry = _peers.begin(); entry != _peers.end();) {
+        ENetPeer* peer = entry->second;
+        const enet_uint32 silent = now - peer->lastReceiveTime; // ENet's clock wraps the same way
+        if (silent >= timeout && silent < 0x80000000u) {
+            events.push_back(
+                TransportEvent{TransportEventKind::Disconnected, entry->first, Channel::Reliable, {}});
+            peer->data = nullptr;
+            enet_peer_reset(peer);
+            entry = _peers.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    const enet_uint32 resendCap = std::max(timeout / 20, enet_uint32{1});
+    for (std::size_t i = 0; i < _host->peerCount; ++i) {
+        ENetPeer& peer = _host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED)
+            continue;
+        if (enet_list_empty(&peer.sentReliableCommands))
+            continue;
+        for (ENetListIterator command = enet_list_begin(&peer.sentReliableCommands);
+             command != enet_list_end(&peer.sentReliableCommands); command = enet_list_next(command)) {
+            auto* outgoing = reinterpret_cast<ENetOutgoingCommand*>(command);
+            outgoing->roundTripTimeout = std::min(outgoing->roundTripTimeout, resendCap);
+        }
+        // ENet looks at the resends only from this time on; it was set from the uncapped wait.
+        const enet_uint32 due = now + resendCap;
+        if (static_cast<std::int32_t>(peer.nextTimeout - due) > 0)
+            peer.nextTimeout = due;
+    }
 }
 
 void EnetTransport::Send(ConnectionId connection, Channel channel, std::span<const std::uint8_t> data) {

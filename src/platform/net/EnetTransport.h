@@ -83,6 +83,7 @@ private:
     void Wake();
     TransportEvent Translate(const _ENetEvent& event);
     void Watch(_ENetPeer* peer);
+    void ExpireSilentPeers(std::vector<TransportEvent>& events);
     void DisconnectAll();
 
     _ENetHost* _host;

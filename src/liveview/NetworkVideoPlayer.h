@@ -1,0 +1,44 @@
+#pragma once
+
+#include "liveview/VideoPlayer.h"
+#include "platform/media/MediaAudioSink.h"
+#include "platform/media/NetworkMediaPlayer.h"
+
+#include <memory>
+
+namespace orvane {
+
+class MainThreadQueue;
+
+// The scene's media player: a NetworkMediaPlayer whose worker reports reach the scene through the
+// MainThreadQueue, with its sound in `audio` (none: silent). The renderer reads `Pictures()`; the
+// view shows a spinner while `State()` is Opening. Destroying the component stops playback.
+//
+// Main thread, except Pictures() (any thread). The queue must outlive the component.
+//
+//   auto& player = object.AddComponent<NetworkVideoPlayer>(queue,
+//   std::make_shared<MediaAudioStream>(output)); object.SetTag(VideoPlayer::kTag);
+class NetworkVideoPlayer final : public VideoPlayer {
+public:
+    explicit NetworkVideoPlayer(MainThreadQueue& queue, std::shared_ptr<MediaAudioSink> audio = nullptr,
+                                MediaTimeouts timeouts = {});
+
+    void SetSourcePath(std::string path) override { _player.SetSourcePath(std::move(path)); }
+    const std::string& SourcePath() const override { return _player.SourcePath(); }
+    void Play() override { _player.Play(); }
+    void Stop(ClearPicture clear) override { _player.Stop(clear); }
+    bool IsPlaying() const override { return _player.IsPlaying(); }
+    void Mute(bool muted) override { _player.Mute(muted); }
+    bool IsMuted() const override { return _player.IsMuted(); }
+
+    MediaPlayerState State() const { return _player.State(); }
+    const VideoFrameMailbox& Pictures() const { return _player.Pictures(); }
+
+    void OnDestroy() override { _player.Stop(ClearPicture::Yes); }
+
+private:
+    std::shared_ptr<MediaAudioSink> _audio; // outlives the player, which pushes into it
+    NetworkMediaPlayer _player;
+};
+
+} // namespace orvane
