@@ -1,6 +1,7 @@
 // Push-to-talk end to end: a sentence spoken by espeak-ng is fed to the headless remote's
 // microphone through SDL's disk audio driver, the talk control is held by the actions file, and
-// the controller simulator records what reaches it. Only the held part may arrive.
+// the controller simulator records what reaches it. Only the held part may arrive, with the
+// sentence's duration, level and shape.
 #include "platform/voicechat/WavFile.h"
 #include "tools/headset-sim/ChildProcess.h"
 
@@ -37,6 +38,18 @@ std::vector<float> Envelope(const std::vector<float>& samples) {
 
 size_t LoudFrames(const std::vector<float>& envelope, float threshold) {
     return static_cast<size_t>(std::count_if(envelope.begin(), envelope.end(), [&](float v) { return v > threshold; }));
+}
+
+// Mean RMS of the frames louder than `threshold`: the level of the speech itself.
+double SpeechLevel(const std::vector<float>& envelope, float threshold) {
+    double sum = 0;
+    size_t count = 0;
+    for (float value : envelope)
+        if (value > threshold) {
+            sum += value;
+            ++count;
+        }
+    return count ? sum / static_cast<double>(count) : 0;
 }
 
 // The best normalised correlation of `b` against `a` over every shift of `b`.
@@ -120,6 +133,10 @@ TEST(VoiceEndToEnd, TheHeldSentenceReachesTheControllerAndNothingElseDoes) {
     EXPECT_GT(heardLoud, 0.7 * spokenLoud);
     EXPECT_LT(heardLoud, 1.3 * spokenLoud);
     EXPECT_GT(BestCorrelation(spokenEnvelope, heardEnvelope), 0.8);
+    // The same level, within 3 dB.
+    const double levelRatio = SpeechLevel(heardEnvelope, threshold) / SpeechLevel(spokenEnvelope, threshold);
+    EXPECT_GT(levelRatio, 0.7) << "heard/spoken level " << levelRatio;
+    EXPECT_LT(levelRatio, 1.4) << "heard/spoken level " << levelRatio;
     fs::remove_all(folder);
 }
 
