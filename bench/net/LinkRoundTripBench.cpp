@@ -16,6 +16,7 @@
 #include "platform/net/NetworkWriter.h"
 #include "platform/net/WriterPool.h"
 #include "platform/runtime/FrameLoop.h"
+#include "support/LoopbackLinkSide.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -72,31 +73,9 @@ private:
     }
 };
 
-struct Side {
-    Scene scene;
-    ManualClock clock;
-    MainThreadQueue queue;
-    FrameLoop loop{scene, clock, queue};
-    NetworkManager* manager = nullptr;
-
-    Side() {
-        GameObject& player = scene.CreateGameObject("Player");
-        player.SetActive(false);
-        player.AddComponent<NetworkIdentity>();
-        player.AddComponent<BenchPlayer>();
-        GameObject& holder = scene.CreateGameObject("Network");
-        holder.SetActive(false);
-        manager = &holder.AddComponent<NetworkManager>();
-        manager->playerPrefab = &player;
-        manager->listenAddress = "127.0.0.1";
-        manager->mainThreadQueue = &queue;
-        holder.SetActive(true);
-        Frame();
-    }
-    ~Side() {
-        manager->StopClient();
-        manager->StopServer();
-    }
+// Each frame of a side advances its clock by 1 ms.
+struct Side : bench::LoopbackLinkSide<ManualClock> {
+    Side() : LoopbackLinkSide([](GameObject& player) { player.AddComponent<BenchPlayer>(); }) {}
     void Frame() {
         clock.AdvanceSeconds(0.001);
         loop.Step();

@@ -22,6 +22,7 @@
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoicePacket.h"
 #include "platform/voicechat/VoiceSender.h"
+#include "support/LoopbackLinkSide.h"
 
 #include <algorithm>
 #include <atomic>
@@ -74,31 +75,7 @@ private:
     size_t _lastOnset = 0;
 };
 
-struct Side {
-    Scene scene;
-    RealClock clock;
-    MainThreadQueue queue;
-    FrameLoop loop{scene, clock, queue};
-    NetworkManager* manager = nullptr;
-
-    Side() {
-        GameObject& player = scene.CreateGameObject("Player");
-        player.SetActive(false);
-        player.AddComponent<NetworkIdentity>();
-        GameObject& holder = scene.CreateGameObject("Network");
-        holder.SetActive(false);
-        manager = &holder.AddComponent<NetworkManager>();
-        manager->playerPrefab = &player;
-        manager->listenAddress = "127.0.0.1";
-        manager->mainThreadQueue = &queue;
-        holder.SetActive(true);
-        loop.Step();
-    }
-    ~Side() {
-        manager->StopClient();
-        manager->StopServer();
-    }
-};
+using Side = bench::LoopbackLinkSide<RealClock>;
 
 double CpuSeconds() {
     timespec now{};
