@@ -26,6 +26,15 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The median of `samples` in milliseconds, as a counter: the mean that the library reports is
+// pulled up by the odd slow start on a busy machine.
+void SetMedianMilliseconds(benchmark::State& state, std::vector<double> samples) {
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = 1000 * samples[samples.size() / 2];
+}
+
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -65,6 +74,7 @@ void BM_FirstPicture(benchmark::State& state) {
     if (!HaveStreams(state))
         return;
     Harness harness;
+    std::vector<double> times;
     for (auto _ : state) {
         double seconds = harness.PlayToFirstPicture(Stream("ORVANE_BENCH_STREAM_A"));
         if (seconds < 0) {
@@ -72,8 +82,10 @@ void BM_FirstPicture(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
+        times.push_back(seconds);
         harness.player.Stop(ClearPicture::Yes);
     }
+    SetMedianMilliseconds(state, std::move(times));
 }
 BENCHMARK(BM_FirstPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -83,6 +95,7 @@ void BM_Switch(benchmark::State& state) {
     Harness harness;
     harness.PlayToFirstPicture(Stream("ORVANE_BENCH_STREAM_A"));
     bool toB = true;
+    std::vector<double> times;
     for (auto _ : state) {
         // Stop and Play are the two presses of previous/next; both are in the time.
         auto start = Clock::now();
@@ -91,9 +104,12 @@ void BM_Switch(benchmark::State& state) {
             state.SkipWithError("no picture after the switch");
             return;
         }
-        state.SetIterationTime(Since(start));
+        const double seconds = Since(start);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
         toB = !toB;
     }
+    SetMedianMilliseconds(state, std::move(times));
 }
 BENCHMARK(BM_Switch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,10 +1,12 @@
-// orvane-play: plays one file path or URL with the remote's media player in a small window, the
+// orvane-play: plays a file path or URL with the remote's media player in a small window, the
 // picture unscaled at the window's top-left corner, the sound on the default output. For checking
-// a headset's stream by hand and for comparing our player with others on the same stream.
+// a headset's stream by hand and for comparing our player with others on the same stream. With
+// several sources, N (or Right) and P (or Left) switch to the next and previous one as the remote's
+// next and previous buttons do (stop, then play the other); Space stops and plays again.
 //
 //   orvane-play 'http://192.168.1.20/api/holographic/stream/live_med.mp4?holo=true&pv=true'
 //       --set devicePortalUser=admin --set devicePortalPasswordFile=/run/secrets/portal
-//   orvane-play build/dev/assets/TestVideos/testvid1.flv
+//   orvane-play build/dev/assets/TestVideos/testvid1.flv build/dev/assets/TestVideos/testvid2.flv
 
 #include "PlaySource.h"
 #include "app/render/SceneRenderer.h"
@@ -21,8 +23,10 @@
 #include "platform/ui/RectTransform.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 #include <chrono>
 #include <exception>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -44,11 +48,35 @@ public:
     }
 };
 
-int Play(const std::string& source, const Settings& settings, int width, int height) {
-    const std::string address =
-        PlaySource::WithPortalCredentials(source, DevicePortalCredentials::FromSettings(settings));
-    if (const std::string password = UrlPassword(address); !password.empty())
-        log::AddSecret(password);
+// Calls `onKey` for each key press (not for auto-repeat) while it lives. SDL calls event watches
+// where events are queued; key presses are queued by the event pump on the main thread.
+class KeyPresses {
+public:
+    explicit KeyPresses(std::function<void(SDL_Keycode)> onKey) : _onKey(std::move(onKey)) {
+        SDL_AddEventWatch(&KeyPresses::Watch, this);
+    }
+    ~KeyPresses() { SDL_DelEventWatch(&KeyPresses::Watch, this); }
+    KeyPresses(const KeyPresses&) = delete;
+    KeyPresses& operator=(const KeyPresses&) = delete;
+
+private:
+    static int Watch(void* self, SDL_Event* event) {
+        if (event->type == SDL_KEYDOWN && !event->key.repeat)
+            static_cast<KeyPresses*>(self)->_onKey(event->key.keysym.sym);
+        return 0;
+    }
+
+    std::function<void(SDL_Keycode)> _onKey;
+};
+
+int Play(const std::vector<std::string>& sources, const Settings& settings, int width, int height) {
+    const auto credentials = DevicePortalCredentials::FromSettings(settings);
+    std::vector<std::string> addresses;
+    for (const std::string& source : sources) {
+        addresses.push_back(PlaySource::WithPortalCredentials(source, credentials));
+        if (const std::string password = UrlPassword(addresses.back()); !password.empty())
+            log::AddSecret(password);
+    }
 
     MainThreadQueue queue;
     RealClock clock;
@@ -85,7 +113,31 @@ int Play(const std::string& source, const Settings& settings, int width, int hei
     });
     window.AddBusyProbe([&] { return player.IsPlaying(); });
 
-    const auto started = std::chrono::steady_clock::now();
+    auto started = std::chrono::steady_clock::now();
+    size_t current = 0;
+    const auto play = [&](size_t index) {
+        current = index;
+        started = std::chrono::steady_clock::now();
+        log::Debug("orvane-play: opening {}", StripUrlUserInfo(addresses[index]));
+        player.SetSourcePath(addresses[index]);
+        player.Play();
+    };
+    // Handled at once on the main thread, not at the next frame: a switch starts when the key goes down.
+    KeyPresses keys([&](SDL_Keycode key) {
+        const size_t count = addresses.size();
+        if (key == SDLK_SPACE) {
+            if (player.IsPlaying())
+                player.Stop(ClearPicture::Yes);
+            else
+                play(current);
+        } else if ((key == SDLK_n || key == SDLK_RIGHT) && count > 1) {
+            player.Stop(ClearPicture::Yes);
+            play((current + 1) % count);
+        } else if ((key == SDLK_p || key == SDLK_LEFT) && count > 1) {
+            player.Stop(ClearPicture::Yes);
+            play((current + count - 1) % count);
+        }
+    });
     player.onStateChanged = [&](MediaPlayerState state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -94,9 +146,7 @@ int Play(const std::string& source, const Settings& settings, int width, int hei
         else if (state == MediaPlayerState::Stopped)
             log::Debug("orvane-play: stopped after {:.3f} s", seconds);
     };
-    log::Debug("orvane-play: opening {}", StripUrlUserInfo(address));
-    player.SetSourcePath(address);
-    player.Play();
+    play(0);
     window.Run({loop, scene, queue, clock}, renderer);
     player.Stop(ClearPicture::Yes);
     return 0;
@@ -107,15 +157,15 @@ int Play(const std::string& source, const Settings& settings, int width, int hei
 
 int main(int argc, char** argv) {
     using namespace orvane;
-    CLI::App app("Plays one file path or URL with the remote's media player", "orvane-play");
-    std::string source;
+    CLI::App app("Plays file paths or URLs with the remote's media player", "orvane-play");
+    std::vector<std::string> playList;
     int width = 960;
     int height = 540;
     SettingsSources sources;
     sources.environment = SettingsSources::ProcessEnvironment();
-    app.add_option("SOURCE", source,
-                   "file path or URL; an http(s) URL without a login gets devicePortalUser and "
-                   "devicePortalPassword from the settings")
+    app.add_option("SOURCE", playList,
+                   "file paths or URLs (N and P switch between them); an http(s) URL without a login "
+                   "gets devicePortalUser and devicePortalPassword from the settings")
         ->required();
     app.add_option("--width", width, "window width")->check(CLI::Range(160, 7680));
     app.add_option("--height", height, "window height")->check(CLI::Range(120, 4320));
@@ -128,7 +178,7 @@ int main(int argc, char** argv) {
     if (!loaded.errors.empty())
         return 2;
     try {
-        return Play(source, loaded.settings, width, height);
+        return Play(playList, loaded.settings, width, height);
     } catch (const std::exception& error) {
         log::Error("orvane-play: {}", error.what());
         return 1;
