@@ -22,13 +22,6 @@ std::uint64_t NrbfReader::ReadFixed(std::size_t size) {
     return value;
 }
 
-std::span<const std::uint8_t> NrbfReader::ReadSpan(std::size_t size) {
-    Need(size);
-    const auto span = _bytes.subspan(_at, size);
-    _at += size;
-    return span;
-}
-
 std::uint32_t NrbfReader::ReadLengthPrefix() {
     const std::size_t start = _at;
     std::uint32_t length = 0;

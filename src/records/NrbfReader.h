@@ -39,7 +39,12 @@ public:
     }
     // An unsigned little-endian value of 1 to 8 bytes.
     std::uint64_t ReadFixed(std::size_t size);
-    std::span<const std::uint8_t> ReadSpan(std::size_t size);
+    std::span<const std::uint8_t> ReadSpan(std::size_t size) {
+        Need(size);
+        const auto span = _bytes.subspan(_at, size);
+        _at += size;
+        return span;
+    }
     // A length-prefixed string: its raw UTF-8 bytes, viewed in place.
     std::string_view ReadString() {
         // Fast path: a length below 128 in one byte, and the text within the payload.

@@ -1,8 +1,7 @@
 #include "records/ObjectSerilazer.h"
 
-#include "records/NrbfBinder.h"
+#include "records/NrbfDecoder.h"
 #include "records/NrbfEncoder.h"
-#include "records/NrbfParser.h"
 
 #include <array>
 #include <cstddef>
@@ -28,8 +27,7 @@ std::shared_ptr<Record> ObjectSerilazer::DeserializeRecord(std::span<const std::
     std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
     std::pmr::memory_resource* memory =
         byteArray.size() <= kSmallPayload ? &arena : std::pmr::new_delete_resource();
-    const NrbfGraph graph = NrbfParser::Parse(byteArray, memory);
-    return NrbfBinder(graph, libraryName, memory).BindRoot(expected);
+    return NrbfDecoder::Decode(byteArray, expected, libraryName, memory);
 }
 
 } // namespace orvane

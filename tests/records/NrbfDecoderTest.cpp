@@ -2,6 +2,7 @@
 #include "records/ObjectSerilazer.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace orvane {
 namespace {
@@ -74,6 +75,43 @@ TEST(NrbfDecoderTest, ElementsBeyondTheSizeAreNotPartOfTheList) {
     const auto list = ObjectSerilazer::Deserialize<CharactersToLoad>(payload.bytes)->GetPatients();
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front()->patientName, "Only");
+}
+
+TEST(NrbfDecoderTest, StringReferencesResolveInEitherDirection) {
+    const std::string longName(300, 'x'); // a two-byte length prefix
+    const auto payload = PatientList(1, 1, [&](PayloadBuilder& p) {
+        p.Reference(5);
+        p.ClassWithMembers(5, "CharacterToLoad", {"patientName", "modelName", "clothingOptions"}, 2);
+        p.Reference(20).StringObject(21, longName).Reference(21); // forward, in place, backward
+        p.StringObject(20, "Written later").End();
+    });
+    const auto list = ObjectSerilazer::Deserialize<CharactersToLoad>(payload.bytes)->GetPatients();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front()->patientName, "Written later");
+    EXPECT_EQ(list->front()->modelName, longName);
+    EXPECT_EQ(list->front()->clothingOptions, longName);
+}
+
+TEST(NrbfDecoderTest, StringReferencesToNothingOrToObjectsFail) {
+    struct Case {
+        const char* name;
+        std::int32_t target;
+        std::string_view fragment;
+    };
+    for (const Case& c : {Case{"never defined", 30, "object id 30, which is never defined"},
+                          Case{"an object, defined earlier", 3, "member 'patientName' holds no string"},
+                          Case{"an object, defined later", 6, "member 'patientName' holds no string"}}) {
+        SCOPED_TRACE(c.name);
+        std::size_t reference = 0;
+        const auto payload = PatientList(1, 1, [&](PayloadBuilder& p) {
+            p.Reference(5);
+            p.ClassWithMembers(5, "CharacterToLoad", {"patientName", "modelName", "clothingOptions"}, 2);
+            reference = p.Offset();
+            p.Reference(c.target).Null().Null();
+            Patient(p, 6, "Other").End();
+        });
+        ExpectError(payload, reference, c.fragment);
+    }
 }
 
 TEST(NrbfDecoderTest, StructuralErrorsNameTheirOffset) {
@@ -217,13 +255,14 @@ TEST(NrbfDecoderTest, MalformedUtf8BecomesReplacementCharacters) {
         p.ClassWithMembers(5, "CharacterToLoad", {"patientName", "modelName", "clothingOptions"}, 2);
         p.StringObject(6, "A\xFF"
                           "B\xE2\x82")
-            .Null()
+            .StringObject(7, "abcdefgh\xC3") // a sequence cut short at the end of a longer text
             .Null()
             .End();
     });
     const auto list = ObjectSerilazer::Deserialize<CharactersToLoad>(payload.bytes)->GetPatients();
     EXPECT_EQ(list->front()->patientName, "A\xEF\xBF\xBD"
                                           "B\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(list->front()->modelName, "abcdefgh\xEF\xBF\xBD");
 }
 
 } // namespace
