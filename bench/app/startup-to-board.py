@@ -78,9 +78,14 @@ for run in range(runs):
             first.append(a)
         if b is not None:
             restart.append(b)
-        print(f"run {run + 1}: start to board {a:.3f} s, restart to board {b:.3f} s" if a and b else f"run {run + 1}: {a} {b}",
-              flush=True)
+        shown = lambda t: "not within the dumps" if t is None else f"{t:.3f} s"
+        print(f"run {run + 1}: start to board {shown(a)}, restart to board {shown(b)}", flush=True)
 
+# A run whose board came after the last dump is missing from a median, so it is counted here.
+if not first or not restart:
+    sys.exit(f"no board seen: start {len(first)} of {runs} runs, restart {len(restart)} of {runs}")
 median = statistics.median(first)
-print(f"start to board: median {median * 1000:.0f} ms; own cost (minus the fixed 2.0 s) {(median - 2.0) * 1000:.0f} ms")
-print(f"restart to board: median {statistics.median(restart) * 1000:.0f} ms, max {max(restart) * 1000:.0f} ms")
+print(f"start to board: median {median * 1000:.0f} ms over {len(first)} of {runs} runs; "
+      f"own cost (minus the fixed 2.0 s) {(median - 2.0) * 1000:.0f} ms")
+print(f"restart to board: median {statistics.median(restart) * 1000:.0f} ms, max {max(restart) * 1000:.0f} ms "
+      f"over {len(restart)} of {runs} runs")

@@ -52,10 +52,20 @@ std::string FaultFixture::WriteScenario(const std::string& name, const ScenarioT
 }
 
 std::unique_ptr<ChildProcess> FaultFixture::StartSimulator(const std::string& scenarioFile,
-                                                           const std::string& eventsName) {
-    auto sim = std::make_unique<ChildProcess>(lab->On(
-        0, {ORVANE_CONTROLLER_SIM, scenarioFile, "--events", Path(eventsName), "--listen", lab->Address(0),
-            "--set", "discovery.handshake=" + handshake, "--set", "logLevel=warning"}));
+                                                           const std::string& eventsName,
+                                                           const std::vector<std::string>& moreArguments) {
+    std::vector<std::string> command{ORVANE_CONTROLLER_SIM,
+                                     scenarioFile,
+                                     "--events",
+                                     Path(eventsName),
+                                     "--listen",
+                                     lab->Address(0),
+                                     "--set",
+                                     "discovery.handshake=" + handshake,
+                                     "--set",
+                                     "logLevel=warning"};
+    command.insert(command.end(), moreArguments.begin(), moreArguments.end());
+    auto sim = std::make_unique<ChildProcess>(lab->On(0, command));
     EXPECT_GT(ReadListeningPort(*sim, std::chrono::seconds(10)), 0) << "the simulator did not start";
     return sim;
 }
@@ -64,10 +74,11 @@ std::unique_ptr<ChildProcess> FaultFixture::StartRemote(const std::string& actio
                                                         const std::vector<std::string>& moreSettings) {
     const std::string actionsFile = Path(fmt::format("actions-{}.txt", host));
     std::ofstream(actionsFile) << actions;
+    const std::string broadcast = broadcastAddress.empty() ? lab->BroadcastAddress() : broadcastAddress;
     std::vector<std::string> command{ORVANE_TALK, "--headless",
                                      "--actions", actionsFile,
                                      "--set",     "discovery.handshake=" + handshake,
-                                     "--set",     "discovery.broadcastAddress=" + lab->BroadcastAddress(),
+                                     "--set",     "discovery.broadcastAddress=" + broadcast,
                                      "--set",     fmt::format("discovery.interval={}", discoveryInterval),
                                      "--set",     fmt::format("link.timeout={}", linkTimeout),
                                      "--set",     "logLevel=warning"};

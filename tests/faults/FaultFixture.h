@@ -54,10 +54,13 @@ protected:
     std::string Path(const std::string& name) const { return (folder / name).string(); }
     std::string WriteScenario(const std::string& name, const ScenarioText& scenario) const;
 
-    // The controller simulator on host 0; waits until it listens.
+    // The controller simulator on host 0 (with `moreArguments` after the usual ones); waits until
+    // it listens.
     std::unique_ptr<ChildProcess> StartSimulator(const std::string& scenarioFile,
-                                                 const std::string& eventsName);
-    // The headless remote on host `host` with `actions`, discovering the lab's broadcast address.
+                                                 const std::string& eventsName,
+                                                 const std::vector<std::string>& moreArguments = {});
+    // The headless remote on host `host` with `actions`, discovering `broadcastAddress` (the lab's
+    // subnet broadcast when empty).
     std::unique_ptr<ChildProcess> StartRemote(const std::string& actions, int host = 1,
                                               const std::vector<std::string>& moreSettings = {});
 
@@ -80,6 +83,7 @@ protected:
     std::string handshake;
     double linkTimeout = 1.0;
     double discoveryInterval = 0.2;
+    std::string broadcastAddress;
 };
 
 // A [[patients]] table for a scenario's extra text.

@@ -20,6 +20,8 @@ constexpr int kFloodSeconds = 10;
 constexpr double kFirstPress = 3.0;
 constexpr double kPressStep = 0.5;
 constexpr int kPresses = 34; // 3 s to 19.5 s
+// A bounded log: every kind of drop writes a few lines a second and a summary of the rest.
+constexpr std::size_t kBusiestSecondLines = 300;
 
 class HostileController : public FaultFixture {};
 
@@ -41,10 +43,10 @@ TEST_F(HostileController, RemoteDropsItAllAndStaysResponsive) {
                                at, kResponseButtonPath);
     }
     actions += "21.5 quit\n";
-    // The remote's log goes to a file of its own: it is what the test reads, and the flood must not
-    // bury the test's output.
+    // The remote's log (both of its streams) is read here, each line stamped as it comes, and kept
+    // in a file: the flood must not bury the test's output.
     const std::string logFile = Path("remote.log");
-    std::vector<std::string> remoteCommand{"/bin/sh", "-c", "exec \"$@\" >\"$0\" 2>&1", logFile};
+    std::vector<std::string> remoteCommand{"/bin/sh", "-c", "exec \"$@\" 2>&1", "remote"};
     const std::string actionsFile = Path("actions.txt");
     std::ofstream(actionsFile) << actions;
     for (const auto& part :
@@ -54,7 +56,25 @@ TEST_F(HostileController, RemoteDropsItAllAndStaysResponsive) {
           std::string("discovery.interval=0.5"), std::string("--set"), std::string("logLevel=warning")})
         remoteCommand.push_back(part);
     ChildProcess remote(lab->On(1, remoteCommand));
-    ASSERT_EQ(remote.Wait(60s), 0) << "the remote did not run its actions to the end";
+    std::vector<std::chrono::steady_clock::time_point> lineTimes;
+    std::size_t dropLines = 0;
+    std::size_t summaryLines = 0;
+    {
+        std::ofstream log(logFile);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        for (auto now = std::chrono::steady_clock::now(); now < deadline;
+             now = std::chrono::steady_clock::now()) {
+            const auto line =
+                remote.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+            if (!line)
+                break;
+            lineTimes.push_back(std::chrono::steady_clock::now());
+            dropLines += line->rfind("Dropped ", 0) == 0;
+            summaryLines += line->rfind("... and ", 0) == 0;
+            log << *line << '\n';
+        }
+    }
+    ASSERT_EQ(remote.Wait(5s), 0) << "the remote did not run its actions to the end";
     hostile.Signal(SIGTERM);
     hostile.Wait(5s);
 
@@ -109,18 +129,24 @@ TEST_F(HostileController, RemoteDropsItAllAndStaysResponsive) {
     EXPECT_THAT(last.headsets, ::testing::ElementsAre("Bay"));
     EXPECT_THAT(last.patients, ::testing::ElementsAre("Ann"));
 
-    // It said what it dropped, without drowning its log.
-    std::ifstream log(logFile);
-    std::size_t lines = 0;
-    for (std::string line; std::getline(log, line);)
-        ++lines;
-    EXPECT_GT(lines, 0u) << "nothing dropped was logged";
+    // It said what it dropped, and how much more it held back, without drowning its log: the
+    // busiest second of the log stays far below the flood's 10,000 drops.
+    EXPECT_GT(dropLines, 0u) << "nothing dropped was logged";
+    EXPECT_GT(summaryLines, 0u) << "the drops held back were not summed up";
+    std::size_t busiestSecond = 0;
+    for (std::size_t begin = 0, end = 0; end < lineTimes.size(); ++end) {
+        while (lineTimes[end] - lineTimes[begin] >= 1s)
+            ++begin;
+        busiestSecond = std::max(busiestSecond, end - begin + 1);
+    }
+    EXPECT_LT(busiestSecond, kBusiestSecondLines) << "lines in the remote's busiest second of log";
     const auto logBytes = std::filesystem::file_size(logFile);
     std::cout << fmt::format(
         "hostile controller: {} calls in {} s; {} presses in the flood, latency median {:.1f} ms, "
-        "worst {:.1f} ms; remote log {} lines, {} KiB\n",
+        "worst {:.1f} ms; remote log {} lines ({} drops, {} summaries), {} KiB, busiest second {} lines\n",
         kFloodRate * kFloodSeconds, kFloodSeconds, floodLatencies.size(),
-        floodLatencies[floodLatencies.size() / 2], floodLatencies.back(), lines, logBytes / 1024);
+        floodLatencies[floodLatencies.size() / 2], floodLatencies.back(), lineTimes.size(), dropLines,
+        summaryLines, logBytes / 1024, busiestSecond);
     RecordProperty("flood_press_median_ms", static_cast<int>(floodLatencies[floodLatencies.size() / 2]));
     RecordProperty("flood_press_worst_ms", static_cast<int>(floodLatencies.back()));
 }

@@ -1,8 +1,12 @@
 // The link between the remote and the controller under loss, delay and a partition, made with
 // nftables and vde in the lab's namespaces.
 #include "faults/FaultFixture.h"
+#include "platform/voicechat/WavFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <iostream>
@@ -132,6 +136,94 @@ TEST_P(LossyLink, ReliableCallsArriveInOrderAndTheLinkHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Percent, LossyLink, ::testing::Values(5, 20, 50));
+
+// RMS of each 20 ms frame of 48 kHz audio.
+std::vector<float> FrameLevels(const std::vector<float>& samples) {
+    constexpr std::size_t kFrame = 48000 / 50;
+    std::vector<float> levels;
+    for (std::size_t start = 0; start + kFrame <= samples.size(); start += kFrame) {
+        double sum = 0;
+        for (std::size_t i = start; i < start + kFrame; ++i)
+            sum += samples[i] * samples[i];
+        levels.push_back(static_cast<float>(std::sqrt(sum / kFrame)));
+    }
+    return levels;
+}
+
+// The remote talks (the talk control held, a steady tone in its microphone through SDL's disk
+// driver) over a link that loses packets once it is up: the controller still records its voice,
+// about as long as it was held, with frames lost on the way but no long silence.
+class LossyVoice : public FaultFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LossyVoice, VoiceDegradesButKeepsPlaying) {
+    if (!MakeLab())
+        GTEST_SKIP() << lab->problem();
+    if (!NetworkLab::HaveCommand("nft"))
+        GTEST_SKIP() << "nftables (nft) is not installed";
+    if (!NetworkLab::HaveCommand("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    linkTimeout = 3.0;
+    discoveryInterval = 0.5;
+    constexpr double kHoldFrom = 6.0;
+    constexpr double kHoldSeconds = 6.0;
+    constexpr float kLoud = 0.05f; // the tone's frames are at 0.21
+    const std::string microphone = Path("microphone.raw");
+    ASSERT_TRUE(NetworkLab::Shell(fmt::format(
+        "sox -n -r 48000 -c 1 -e floating-point -b 32 -t raw {} synth 30 sine 440 vol 0.3", microphone)));
+    const std::string scenario =
+        WriteScenario("s.toml", {kKeys, kLabels, {"Bay"}, Patient("Ann", "Adult_Male")});
+    auto sim = StartSimulator(scenario, "events.jsonl", {"--record-voice", Path("voice")});
+    const std::string actions = fmt::format(
+        "{0:.2f} dump {1}/hold.json\n{0:.2f} hold Canvas/Talk\n{2:.2f} release Canvas/Talk\n{3:.2f} quit\n",
+        kHoldFrom, folder.string(), kHoldFrom + kHoldSeconds, kHoldFrom + kHoldSeconds + 1.5);
+    // The remote inherits the environment: its microphone reads the file, its output goes nowhere.
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILEIN", microphone.c_str(), 1);
+    ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    auto remote = StartRemote(actions);
+    const auto started = std::chrono::steady_clock::now();
+    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE"})
+        ::unsetenv(name);
+    // The loss begins once the board is set up: connecting over a bad link takes a varying time
+    // (LossyLink judges that), talking over it is what is judged here.
+    ASSERT_TRUE(WaitForCommand("events.jsonl", "CmdResendHololensList", 5s)) << "the remote did not connect";
+    ASSERT_TRUE(lab->SetLoss(1, GetParam())) << "nftables refused the loss rule";
+    ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::duration<double>(kHoldFrom - 1))
+        << "the loss began too close to the talking";
+    ASSERT_EQ(remote->Wait(30s), 0);
+    sim->Signal(SIGTERM); // the recording's header is written as the simulator stops
+    ASSERT_EQ(sim->Wait(10s), 0);
+
+    const auto atHold = ReadBoard(Path("hold.json"));
+    ASSERT_TRUE(atHold && atHold->connected()) << "the remote was not connected when it began to talk";
+    std::vector<std::filesystem::path> recordings;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("voice")))
+        recordings.push_back(entry.path());
+    ASSERT_EQ(recordings.size(), 1u) << "one speaker, one recording";
+    const auto heard = ReadWav(recordings.front());
+    ASSERT_TRUE(heard.audio) << heard.error;
+    ASSERT_EQ(heard.audio->frequency, 48000);
+    const double seconds = static_cast<double>(heard.audio->samples.size()) / 48000;
+    EXPECT_NEAR(seconds, kHoldSeconds, 1.0) << "the recording should last about as long as the talk was held";
+
+    const std::vector<float> levels = FrameLevels(heard.audio->samples);
+    const auto loud = std::count_if(levels.begin(), levels.end(), [&](float level) { return level > kLoud; });
+    std::size_t quietRun = 0;
+    std::size_t longestQuiet = 0;
+    for (float level : levels) {
+        quietRun = level > kLoud ? 0 : quietRun + 1;
+        longestQuiet = std::max(longestQuiet, quietRun);
+    }
+    const double loudShare =
+        levels.empty() ? 0 : static_cast<double>(loud) / static_cast<double>(levels.size());
+    EXPECT_GT(loudShare, 0.3) << "too little of the voice arrived";
+    EXPECT_LE(longestQuiet * 0.02, 0.5) << "the voice stopped for a while";
+    std::cout << fmt::format("voice at {}% loss: {:.2f} s recorded for {:.1f} s held, {:.0f} % of its 20 ms "
+                             "frames audible, longest silence {:.2f} s\n",
+                             GetParam(), seconds, kHoldSeconds, 100 * loudShare, longestQuiet * 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Percent, LossyVoice, ::testing::Values(5, 20, 50));
 
 class LinkFault : public FaultFixture {};
 

@@ -138,6 +138,10 @@ bool NetworkLab::SetLoss(int host, int percent) {
     return Shell(fmt::format("ip netns exec {} nft -f {}", ns, file));
 }
 
+bool NetworkLab::RouteLimitedBroadcast(int host) {
+    return Shell(fmt::format("ip -n {} route add 255.255.255.255/32 dev eth0", Namespace(host)));
+}
+
 bool NetworkLab::SetDelay(int host, std::chrono::milliseconds delay, std::chrono::milliseconds jitter) {
     if (!HaveCommand("vde_switch") || !HaveCommand("wirefilter"))
         return false;

@@ -42,6 +42,10 @@ public:
     bool SetLoss(int host, int percent);
     // Delays both directions of the host's link by `delay` ± `jitter`. False when vde is missing.
     bool SetDelay(int host, std::chrono::milliseconds delay, std::chrono::milliseconds jitter);
+    // Sends the host's limited broadcasts (255.255.255.255) out of its link. A namespace has no
+    // route for that address (its only routes are the lab's subnet), so without this a send fails
+    // with "Network is unreachable". The route is added inside the host's namespace alone.
+    bool RouteLimitedBroadcast(int host);
 
     // Runs a shell command; true when it exits 0. Output goes to `output` when given.
     static bool Shell(const std::string& command, std::string* output = nullptr);

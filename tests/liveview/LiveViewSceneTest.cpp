@@ -9,8 +9,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -137,13 +142,25 @@ TEST_F(LiveViewSceneTest, TheControlsAreWiredToTheLiveView) {
 TEST_F(LiveViewSceneTest, TheSpinnerTurnsWhileAStreamOpens) {
     GameObject& spinner = Find("Canvas/Video Layer/Video Housing/Spinner");
     EXPECT_FALSE(spinner.activeSelf());
-    // Nothing listens on port 1 of loopback: the stream opens, then fails.
-    player->SetSourcePath("http://127.0.0.1:1/api/holographic/stream/live_med.mp4");
+    // A loopback port that takes the connection and never answers keeps the stream opening (a
+    // refused one could fail it before the first frame); closing it then fails the stream.
+    const int portal = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(portal, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(portal, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(portal, 4), 0);
+    ASSERT_EQ(getsockname(portal, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    player->SetSourcePath("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                          "/api/holographic/stream/live_med.mp4");
     player->Play();
     world.Frame();
     EXPECT_TRUE(spinner.activeSelf());
     world.Frame();
     EXPECT_NE(spinner.GetComponent<RectTransform>()->localRotationZ, 0);
+    close(portal);
 
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (player->IsPlaying() && std::chrono::steady_clock::now() < deadline) {

@@ -55,8 +55,9 @@ public:
             int received = 0;
             sigwait(&_signals, &received);
             log::Debug("controller-sim: {}, stopping.", received == SIGINT ? "SIGINT" : "SIGTERM");
-            _stopped.store(true);
+            // Posts before it sets the flag: once the loop sees the flag, Run may destroy the queue.
             queue.Post([] {}); // wakes the loop
+            _stopped.store(true);
         });
     }
 

@@ -1,6 +1,7 @@
 #include "platform/legacynet/LegacyNetworkManager.h"
 
 #include "platform/device/Log.h"
+#include "platform/device/LogRateLimit.h"
 #include "platform/legacynet/LegacyCallDispatcher.h"
 #include "platform/legacynet/LegacyNetworkIdentity.h"
 #include "platform/legacynet/LegacyScriptTable.h"
@@ -161,9 +162,12 @@ void LegacyNetworkManager::Receive(std::span<const std::uint8_t> packet, Connect
                                    LegacyMessageType acceptedCalls) {
     const char* side = acceptedCalls == LegacyMessageType::Command ? "server" : "client";
     NetResult<std::vector<LegacyFrame>> frames = LegacyMessageCodec::Decode(packet);
+    // A peer can send what is dropped as fast as it likes: these lines are rate-limited.
+    static log::LogRateLimit droppedPackets("dropped legacy packets");
+    static log::LogRateLimit droppedCalls("legacy calls dropped for the wrong side");
     if (!frames) {
-        log::Warning("Legacy {} dropped a packet of {} bytes from connection {}: {}", side, packet.size(),
-                     static_cast<std::uint32_t>(sender), frames.Error());
+        droppedPackets.Warning("Legacy {} dropped a packet of {} bytes from connection {}: {}", side,
+                               packet.size(), static_cast<std::uint32_t>(sender), frames.Error());
         return;
     }
     for (const LegacyFrame& frame : *frames) {
@@ -176,9 +180,9 @@ void LegacyNetworkManager::Receive(std::span<const std::uint8_t> packet, Connect
         }
         const LegacyMessage& message = std::get<LegacyMessage>(frame);
         if (message.type != acceptedCalls) {
-            log::Warning("Legacy {} dropped a {} for object {}: it is not for this side.", side,
-                         message.type == LegacyMessageType::Command ? "command" : "client call",
-                         message.netId);
+            droppedCalls.Warning("Legacy {} dropped a {} for object {}: it is not for this side.", side,
+                                 message.type == LegacyMessageType::Command ? "command" : "client call",
+                                 message.netId);
             continue;
         }
         LegacyCallDispatcher::Dispatch(scene(), message, *this, sender);

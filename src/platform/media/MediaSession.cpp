@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,36 @@ struct PacketDeleter {
 };
 struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// Picture buffers for reuse, so that a steady stream allocates no pixels. A frame handed out comes
+// back when its last holder (the mailbox, the renderer, the session) lets go of it; the lock
+// between that return and the next Take orders the holder's last read before the session's next
+// write, which checking use_count() does not. Frames still held keep the pool alive.
+class RecycledFrames : public std::enable_shared_from_this<RecycledFrames> {
+public:
+    std::shared_ptr<VideoFrame> Take() {
+        std::unique_ptr<VideoFrame> frame;
+        {
+            std::lock_guard lock(_mutex);
+            if (!_free.empty()) {
+                frame = std::move(_free.back());
+                _free.pop_back();
+            }
+        }
+        if (!frame)
+            frame = std::make_unique<VideoFrame>();
+        return {frame.release(), [pool = shared_from_this()](VideoFrame* done) { pool->Return(done); }};
+    }
+
+private:
+    void Return(VideoFrame* frame) {
+        std::lock_guard lock(_mutex);
+        _free.emplace_back(frame);
+    }
+
+    std::mutex _mutex;
+    std::vector<std::unique_ptr<VideoFrame>> _free;
 };
 
 // True when FFmpeg already knows enough to decode every stream (a fragmented MP4's header says it
@@ -273,12 +304,11 @@ private:
             return;
         if (_live && !_lateFrames.Show(Seconds(picture, _video.StreamIndex()), Clock::now()))
             return;
-        if (!_spare || _spare.use_count() > 1)
-            _spare = std::make_shared<VideoFrame>();
-        if (!_converter.Convert(picture, *_spare))
+        std::shared_ptr<VideoFrame> frame = _frames->Take();
+        if (!_converter.Convert(picture, *frame))
             return;
-        _spare->seconds = Seconds(picture, _video.StreamIndex());
-        _spare = _session._outputs.pictures.Post(_session._id, std::move(_spare));
+        frame->seconds = Seconds(picture, _video.StreamIndex());
+        _session._outputs.pictures.Post(_session._id, std::move(frame));
         ReportFirstOutput();
     }
 
@@ -308,7 +338,7 @@ private:
     StreamDecoder _audio;
     RgbaConverter _converter;
     StereoResampler _resampler;
-    std::shared_ptr<VideoFrame> _spare;
+    std::shared_ptr<RecycledFrames> _frames = std::make_shared<RecycledFrames>();
     std::vector<float> _samples;
     PlaybackClock _clock;
     LateFrameFilter _lateFrames;

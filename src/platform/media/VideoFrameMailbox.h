@@ -39,7 +39,8 @@ public:
     void Close(ClearPicture clear);
 
     // Replaces the picture when `session` is current. Returns the picture that was replaced (or
-    // the given one, when refused), so the caller can reuse its buffer once nobody else holds it.
+    // the given one, when refused). Reusing its buffer needs more than use_count() == 1: a reader
+    // that just dropped it must be ordered before the reuse (MediaSession recycles through a lock).
     std::shared_ptr<VideoFrame> Post(std::uint64_t session, std::shared_ptr<VideoFrame> frame);
 
 private:

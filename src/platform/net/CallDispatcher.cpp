@@ -1,6 +1,6 @@
 #include "platform/net/CallDispatcher.h"
 
-#include "platform/device/Log.h"
+#include "platform/device/LogRateLimit.h"
 #include "platform/net/NetworkBehaviour.h"
 #include "platform/net/NetworkReadError.h"
 #include "platform/net/NetworkReader.h"
@@ -26,13 +26,14 @@ void CallDispatcher::Dispatch(Side side, const CallEnvelope& envelope, const Spa
                                   identity->connectionToClient() != sender
                               ? "the sender does not own the object"
                               : nullptr;
+    // A peer can send these as fast as it likes: the log gets the first few of each second.
+    static log::LogRateLimit dropped("dropped calls");
     const auto drop = [&](log::Level level, std::string_view why) {
-        log::Write(
-            level,
-            fmt::format("Dropped call {} (id {}) for object {} ('{}') component {} from connection {}: {}.",
-                        call ? call->className + "." + call->callName : std::string("?"), envelope.callId,
-                        envelope.netId, identity ? identity->gameObject().Path() : std::string("?"),
-                        envelope.componentIndex, static_cast<std::uint32_t>(sender), why));
+        dropped.Write(level,
+                      "Dropped call {} (id {}) for object {} ('{}') component {} from connection {}: {}.",
+                      call ? call->className + "." + call->callName : std::string("?"), envelope.callId,
+                      envelope.netId, identity ? identity->gameObject().Path() : std::string("?"),
+                      envelope.componentIndex, static_cast<std::uint32_t>(sender), why);
     };
     if (refusal != nullptr) {
         drop(log::Level::Warning, refusal);

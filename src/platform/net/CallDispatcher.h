@@ -12,7 +12,8 @@ class SpawnedObjects;
 // the one this side accepts, the object exists, it has a networked component at the index, and,
 // for a call that requires authority, the sender owns the object. A call that fails a check or
 // whose argument block cannot be read is logged as a warning, naming the call, the object and the
-// sender, and dropped; a receiver that fails otherwise is logged as an error. Nothing escapes as an
+// sender, and dropped; a receiver that fails otherwise is logged as an error. These lines are
+// rate-limited together (log::LogRateLimit: a peer decides how many come). Nothing escapes as an
 // exception.
 //
 // Main thread only.

@@ -1,6 +1,7 @@
 #include "platform/net/NetworkClient.h"
 
 #include "platform/device/Log.h"
+#include "platform/device/LogRateLimit.h"
 #include "platform/net/ActivePeers.h"
 #include "platform/net/CallDispatcher.h"
 #include "platform/net/NetworkBehaviour.h"
@@ -29,7 +30,8 @@ const char* StateName(ClientState state) {
 } // namespace
 
 // Routes each decoded message from the server to its handler; messages only a server accepts are
-// dropped.
+// dropped. A server can send what is dropped as fast as it likes, so each kind of drop line is
+// rate-limited (LogRateLimit).
 struct ClientMessageHandler {
     NetworkClient& client;
 
@@ -46,8 +48,9 @@ struct ClientMessageHandler {
             client.onVoice(voice.speakerNetId, voice.payload);
     }
     template <typename Other> void operator()(const Other& message) const {
-        log::Warning("Dropped a message of type {} from the server: only a server accepts it.",
-                     static_cast<int>(TypeOf(NetworkMessage{message})));
+        static log::LogRateLimit dropped("dropped messages of the wrong side");
+        dropped.Warning("Dropped a message of type {} from the server: only a server accepts it.",
+                        static_cast<int>(TypeOf(NetworkMessage{message})));
     }
 };
 
@@ -133,7 +136,8 @@ void NetworkClient::Handle(TransportEvent event) {
 void NetworkClient::Receive(std::span<const std::uint8_t> frame) {
     NetResult<NetworkMessage, NetworkReadError> message = MessageCodec::Decode(frame);
     if (!message) {
-        log::Warning("Dropped a malformed message from the server: {}", message.Error().what());
+        static log::LogRateLimit dropped("dropped malformed messages");
+        dropped.Warning("Dropped a malformed message from the server: {}", message.Error().what());
         return;
     }
     std::visit(ClientMessageHandler{*this}, message.Value());
@@ -174,9 +178,10 @@ void NetworkClient::SendVoice(std::span<const std::uint8_t> payload) {
 }
 
 void NetworkClient::OnSpawn(const SpawnMessage& spawn) {
+    static log::LogRateLimit dropped("dropped spawns");
     const auto refuse = [&](std::string_view why) {
-        log::Warning("Dropped the spawn of object {} from template '{}': {}.", spawn.netId,
-                     spawn.templateName, why);
+        dropped.Warning("Dropped the spawn of object {} from template '{}': {}.", spawn.netId,
+                        spawn.templateName, why);
     };
     if (spawn.netId == 0 || _objects.Find(spawn.netId) != nullptr)
         return refuse(spawn.netId == 0 ? "net id 0 is never given out" : "an object with that id exists");
@@ -212,23 +217,25 @@ void NetworkClient::OnSpawn(const SpawnMessage& spawn) {
 }
 
 void NetworkClient::OnDestroy(const DestroyMessage& destroy) {
+    static log::LogRateLimit dropped("dropped destructions");
     if (NetworkIdentity* identity = _objects.Remove(destroy.netId))
         _scene.Destroy(identity->gameObject());
     else
-        log::Warning("Dropped the destruction of object {}: no such object.", destroy.netId);
+        dropped.Warning("Dropped the destruction of object {}: no such object.", destroy.netId);
 }
 
 void NetworkClient::OnStateChange(const StateChangeMessage& change) {
+    static log::LogRateLimit dropped("dropped state changes");
     NetworkIdentity* identity = _objects.Find(change.netId);
     if (identity == nullptr) {
-        log::Warning("Dropped a state change of object {}: no such object.", change.netId);
+        dropped.Warning("Dropped a state change of object {}: no such object.", change.netId);
         return;
     }
     for (const ComponentChange& component : change.changes) {
         NetworkBehaviour* behaviour = identity->NetworkBehaviourAt(component.componentIndex);
         if (behaviour == nullptr) {
-            log::Warning("Dropped a state change of object {} component {}: no such component.", change.netId,
-                         component.componentIndex);
+            dropped.Warning("Dropped a state change of object {} component {}: no such component.",
+                            change.netId, component.componentIndex);
             continue;
         }
         try {
@@ -237,8 +244,8 @@ void NetworkClient::OnStateChange(const StateChangeMessage& change) {
             behaviour->DeserializeSyncVars(reader, false);
             behaviour->ClearAllDirtyBits();
         } catch (const std::exception& error) {
-            log::Warning("Dropped a state change of object {} component {}: {}.", change.netId,
-                         component.componentIndex, error.what());
+            dropped.Warning("Dropped a state change of object {} component {}: {}.", change.netId,
+                            component.componentIndex, error.what());
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/net/NetworkServer.h"
 
 #include "platform/device/Log.h"
+#include "platform/device/LogRateLimit.h"
 #include "platform/net/ActivePeers.h"
 #include "platform/net/CallDispatcher.h"
 #include "platform/net/NetworkBehaviour.h"
@@ -10,7 +11,8 @@
 namespace orvane {
 
 // Routes each decoded message from a client to its handler; messages only a client accepts are
-// dropped.
+// dropped. A client can send what is dropped as fast as it likes, so each kind of drop line is
+// rate-limited (LogRateLimit).
 struct ServerMessageHandler {
     NetworkServer& server;
     ConnectionId sender;
@@ -25,8 +27,10 @@ struct ServerMessageHandler {
         log::Warning("Connection {} reported: {}", static_cast<std::uint32_t>(sender), error.text);
     }
     template <typename Other> void operator()(const Other& message) const {
-        log::Warning("Dropped a message of type {} from connection {}: only a client accepts it.",
-                     static_cast<int>(TypeOf(NetworkMessage{message})), static_cast<std::uint32_t>(sender));
+        static log::LogRateLimit dropped("dropped messages of the wrong side");
+        dropped.Warning("Dropped a message of type {} from connection {}: only a client accepts it.",
+                        static_cast<int>(TypeOf(NetworkMessage{message})),
+                        static_cast<std::uint32_t>(sender));
     }
 };
 
@@ -98,8 +102,9 @@ void NetworkServer::Handle(TransportEvent event) {
 void NetworkServer::Receive(ConnectionId sender, std::span<const std::uint8_t> frame) {
     NetResult<NetworkMessage, NetworkReadError> message = MessageCodec::Decode(frame);
     if (!message) {
-        log::Warning("Dropped a malformed message from connection {}: {}", static_cast<std::uint32_t>(sender),
-                     message.Error().what());
+        static log::LogRateLimit dropped("dropped malformed messages");
+        dropped.Warning("Dropped a malformed message from connection {}: {}",
+                        static_cast<std::uint32_t>(sender), message.Error().what());
         return;
     }
     std::visit(ServerMessageHandler{*this, sender}, message.Value());
@@ -122,8 +127,9 @@ void NetworkServer::OnAddPlayer(ConnectionId sender) {
                           : !_playerTemplate ? "the server has no player template"
                                              : nullptr;
     if (refusal != nullptr) {
-        log::Warning("Dropped add-player from connection {}: {}.", static_cast<std::uint32_t>(sender),
-                     refusal);
+        static log::LogRateLimit dropped("dropped add-player requests");
+        dropped.Warning("Dropped add-player from connection {}: {}.", static_cast<std::uint32_t>(sender),
+                        refusal);
         Send(sender, ErrorMessage{std::string("add-player refused: ") + refusal});
         return;
     }

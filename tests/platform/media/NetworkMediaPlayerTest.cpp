@@ -2,6 +2,7 @@
 
 #include "platform/device/AppInfo.h"
 #include "platform/device/Log.h"
+#include "platform/media/MisbehavingPortal.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "tools/headset-sim/ChildProcess.h"
 
@@ -164,6 +165,7 @@ TEST_F(NetworkMediaPlayerTest, WrongCredentialsEndPlaybackWithoutLeakingThem) {
     EXPECT_TRUE(NoLineContains(wrong));
     EXPECT_TRUE(NoLineContains(std::string(kUser) + ":"));
     EXPECT_EQ(Picture(), nullptr);
+    PlayAndWaitForPicture(StreamUrl(port, kPassword)); // the refusal left nothing behind
 }
 
 TEST_F(NetworkMediaPlayerTest, BrokenOrStalledStreamEndsPlayback) {
@@ -187,6 +189,47 @@ TEST_F(NetworkMediaPlayerTest, BrokenOrStalledStreamEndsPlayback) {
         EXPECT_EQ(Picture(), nullptr); // a frozen picture is never left looking live
         sim.reset();
     }
+}
+
+// A portal that logs the player in and then misbehaves: the playback ends by itself with one error
+// line that names no credential and leaves no picture, and the same player then plays a good portal.
+TEST_F(NetworkMediaPlayerTest, PortalFaultsEndPlaybackCleanlyAndTheNextPlayWorks) {
+    struct Case {
+        test::PortalFault fault;
+        const char* reason;
+    };
+    std::string problem;
+    const std::optional<LoopingClip> clip =
+        LoopingClip::Load(std::filesystem::path(ORVANE_HEADSET_CLIP_FOLDER) / "live_med.mp4", problem);
+    ASSERT_TRUE(clip) << problem;
+    MakePlayer({.open = 2s, .stall = 1s});
+    const int good = StartSim();
+    ASSERT_GT(good, 0);
+    const log::Level level = log::CurrentLevel();
+    log::SetLevel(log::Level::Verbose); // FFmpeg's own lines must not name the credentials either
+    for (Case c : {Case{test::PortalFault::StallAfterHeaders, "cannot open: no data for 2.0 s"},
+                   Case{test::PortalFault::CutMidFragment, "the stream broke off"},
+                   Case{test::PortalFault::Garbage, "cannot open: Invalid data"}}) {
+        SCOPED_TRACE(test::PortalFaultName(c.fault));
+        capture.Clear();
+        test::MisbehavingPortal portal(c.fault, *clip);
+        ASSERT_GT(portal.Port(), 0);
+        player->SetSourcePath(StreamUrl(portal.Port(), kPassword));
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        EXPECT_GE(portal.FaultsServed(), 1) << "the player never got past the login";
+        EXPECT_EQ(player->State(), MediaPlayerState::Stopped);
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(NoLineContains(kPassword));
+        EXPECT_TRUE(NoLineContains(std::string(kUser) + ":"));
+        EXPECT_EQ(Picture(), nullptr);
+
+        PlayAndWaitForPicture(StreamUrl(good, kPassword));
+        player->Stop(ClearPicture::Yes);
+    }
+    log::SetLevel(level);
 }
 
 TEST_F(NetworkMediaPlayerTest, StopReturnsWhileTheWorkerIsBlockedInARead) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "LoopingClip.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <thread>
+
+// A headset device portal that breaks its stream in one set way, for the player's fault tests. It
+// listens on 127.0.0.1 at a free port and takes one connection at a time on its own thread. A
+// request without an Authorization header gets the 401 challenge a real portal gives; one with it
+// (any credentials) gets the fault:
+//
+//   StallAfterHeaders: "200 OK" and the headers, then nothing; the connection stays open.
+//   CutMidFragment:    the clip's header and first second of fragments, then half of the next
+//                      fragment, and the connection closes.
+//   Garbage:           "200 OK", then 1 MiB of text that is no MP4 (an HTML page, over and over);
+//                      the connection stays open.
+//
+// The destructor stops and joins within about 50 ms.
+//
+//   MisbehavingPortal portal(PortalFault::Garbage, clip);
+//   player.SetSourcePath("http://user:pw@127.0.0.1:" + std::to_string(portal.Port()) + "/x.mp4");
+namespace orvane::test {
+
+enum class PortalFault { StallAfterHeaders, CutMidFragment, Garbage };
+
+std::string_view PortalFaultName(PortalFault fault);
+
+class MisbehavingPortal {
+public:
+    // `clip` must outlive the portal.
+    MisbehavingPortal(PortalFault fault, const LoopingClip& clip);
+    ~MisbehavingPortal();
+    MisbehavingPortal(const MisbehavingPortal&) = delete;
+    MisbehavingPortal& operator=(const MisbehavingPortal&) = delete;
+
+    // The listening port, or -1 when the socket could not be made.
+    int Port() const { return _port; }
+    // How many requests with credentials got the fault so far.
+    int FaultsServed() const { return _faultsServed; }
+
+private:
+    void Serve();
+    void Answer(int connection);
+    // Sends all of `bytes`; false once the peer is gone or the portal stops.
+    bool SendAll(int connection, std::string_view bytes) const;
+    // Keeps the connection open, sending nothing, until the peer closes it or the portal stops.
+    void HoldOpen(int connection) const;
+
+    const PortalFault _fault;
+    const LoopingClip& _clip;
+    int _listener = -1;
+    int _port = -1;
+    std::atomic<bool> _stop{false};
+    std::atomic<int> _faultsServed{0};
+    std::thread _thread;
+};
+
+} // namespace orvane::test
