@@ -10,6 +10,7 @@
 #include "platform/device/Permissions.h"
 #include "app/RemoteWindow.h"
 #include "app/SettingsHelp.h"
+#include "app/render/Window.h"
 #include "link/CustomNetworkManager.h"
 #include "liveview/DevicePortalCredentials.h"
 #include "liveview/SideLoadController.h"
@@ -140,6 +141,7 @@ std::string ParseWindowSize(const std::string& text, orvane::RemoteWindow::Optio
 
 int main(int argc, char** argv) {
     using namespace orvane;
+    Window::PrepareEnvironment(); // before any thread starts
     CLI::App app{"Orvane Talk: the operator's remote of the patient simulation"};
     SettingsSources sources;
     sources.environment = SettingsSources::ProcessEnvironment();

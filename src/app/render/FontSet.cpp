@@ -90,6 +90,8 @@ bool FontSet::Rebuild(float pixelsPerUnit) {
     }
     if (!_atlas.Build())
         throw std::runtime_error("cannot build the font atlas");
+    // The fonts' file data (megabytes) is needed only to build; the next rebuild reads the files.
+    _atlas.ClearInputData();
     _pixelsPerUnit = pixelsPerUnit;
     ++_generation;
     return true;

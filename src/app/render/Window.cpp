@@ -13,12 +13,15 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <cmath>
+#include <cstdlib>
 #include <imgui.h>
 #include <stdexcept>
 
 namespace orvane {
 
 namespace {
+
+constexpr const char* kSoftwareRasterThreads = "1";
 
 std::runtime_error SdlFailure(const std::string& what) {
     return std::runtime_error(what + ": " + SDL_GetError());
@@ -40,6 +43,7 @@ Window::Window(const Options& options)
     try {
         // The screen-sleep switch decides about the screen saver, not SDL's default.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        PrepareEnvironment();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw SdlFailure("cannot start SDL video");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -65,8 +69,13 @@ Window::Window(const Options& options)
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr; // nothing is kept between runs
         io.LogFilename = nullptr;
-        if (!ImGui_ImplSDL2_InitForOpenGL(_window, _context) || !ImGui_ImplOpenGL3_Init("#version 330 core"))
+        if (!ImGui_ImplSDL2_InitForOpenGL(_window, _context) ||
+            !ImGui_ImplOpenGL3_Init("#version 330 core") || !ImGui_ImplOpenGL3_CreateDeviceObjects())
             throw std::runtime_error("cannot start the ImGui backends");
+        // The backend made an RGBA texture of the (still empty) atlas; the fonts go into the
+        // window's own one-channel texture instead (FontTexture).
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        _fontTexture.emplace();
 
         _wakeEvent = SDL_RegisterEvents(1);
         if (_wakeEvent == static_cast<uint32_t>(-1))
@@ -80,6 +89,13 @@ Window::Window(const Options& options)
     }
 }
 
+void Window::PrepareEnvironment() {
+    // Mesa's software rasteriser (llvmpipe) starts a thread per core and wakes them all for
+    // every frame; for this window's draws the hand-offs cost more CPU than they save. An
+    // explicit LP_NUM_THREADS wins; hardware drivers ignore it.
+    setenv("LP_NUM_THREADS", kSoftwareRasterThreads, 0);
+}
+
 Window::~Window() {
     Teardown();
 }
@@ -89,6 +105,7 @@ void Window::Teardown() {
         ScreenSleep::Install(nullptr);
         ScreenSleep::Current().SetSleepAllowed(_screenSleep.IsSleepAllowed());
     }
+    _fontTexture.reset();
     if (_imgui) {
         if (ImGui::GetIO().BackendRendererUserData)
             ImGui_ImplOpenGL3_Shutdown();
@@ -294,14 +311,9 @@ void Window::ApplyStyle() {
 
 void Window::DrawFrame(SceneRenderer& renderer) {
     const bool rebuilt = RebuildFontsIfScaled();
-    if (rebuilt && _deviceObjects) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
-    ImGui_ImplOpenGL3_NewFrame(); // makes the device objects and the font texture the first time
-    _deviceObjects = true;
     if (rebuilt)
-        _atlas->ClearTexData(); // uploaded: the pixels need not stay in memory
+        _fontTexture->Upload(*_atlas);
+    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     renderer.Draw(size());
@@ -311,7 +323,8 @@ void Window::DrawFrame(SceneRenderer& renderer) {
     int height = 0;
     SDL_GL_GetDrawableSize(_window, &width, &height);
     glViewport(0, 0, width, height);
-    glClearColor(theme::kBackground.r, theme::kBackground.g, theme::kBackground.b, 1);
+    const Color clear = renderer.clearColor();
+    glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (_afterDraw)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/render/FontSet.h"
+#include "app/render/FontTexture.h"
 #include "app/render/FrameGate.h"
 #include "app/render/SdlScreenSleep.h"
 #include "platform/ui/Geometry.h"
@@ -51,6 +52,11 @@ public:
         const Clock& clock;
     };
 
+    // Sets the environment the GL driver reads when it loads (the software rasteriser's thread
+    // count, see docs/rendering.md). The constructor calls it; call it also at the top of main,
+    // before other threads start, since setenv must not race with getenv.
+    static void PrepareEnvironment();
+
     // Throws std::runtime_error when SDL, the GL context or the fonts cannot be set up.
     explicit Window(const Options& options);
     ~Window();
@@ -94,7 +100,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _imgui = false;
-    bool _deviceObjects = false;
+    std::optional<FontTexture> _fontTexture; // while the GL context is there
     uint32_t _wakeEvent = 0;
     std::shared_ptr<std::atomic<bool>> _wakePending = std::make_shared<std::atomic<bool>>(false);
     const Frames* _frames = nullptr; // during Run
