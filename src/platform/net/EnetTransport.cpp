@@ -126,15 +126,19 @@ void EnetTransport::ConnectTo(const NetworkUri& server) {
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(kServerConnection));
     _peers.emplace(kServerConnection, peer);
     Watch(peer);
+    enet_host_flush(_host); // the request leaves now, not at the thread's next turn
 }
 
 // The transport, not ENet, declares a peer lost: when it has acknowledged nothing for the timeout
 // (see ExpireSilentPeers). ENet's own timeout only fires at a resend, and resends back off
 // exponentially, so it came up to twice the timeout late, and it gave up on a link that still
 // carried half of its packets. Its limits are therefore set out of reach; pings keep one command
-// outstanding on an idle link, so a live peer always has something to acknowledge.
+// outstanding on an idle link, so a live peer always has something to acknowledge. Only
+// acknowledgements count as a sign of life, so the ping starts early and is resent often (see
+// ExpireSilentPeers): at 50 % loss each way an attempt is answered one time in four, and the
+// ~45 attempts a timeout holds make a false loss a one-in-a-million event.
 void EnetTransport::Watch(_ENetPeer* peer) {
-    const auto ping = std::clamp(_options.timeout / 4, std::chrono::milliseconds(1), kLongestPingInterval);
+    const auto ping = std::clamp(_options.timeout / 10, std::chrono::milliseconds(1), kLongestPingInterval);
     enet_peer_ping_interval(peer, static_cast<enet_uint32>(ping.count()));
     constexpr enet_uint32 kNever = 24 * 3600 * 1000;
     enet_peer_timeout(peer, kNever, kNever, kNever);
@@ -142,7 +146,7 @@ void EnetTransport::Watch(_ENetPeer* peer) {
 }
 
 // Called with the host locked. Reports (and forgets) each peer that has acknowledged nothing for
-// the timeout, and keeps resends frequent: a command waits at most a twentieth of the timeout
+// the timeout, and keeps resends frequent: a command waits at most a fiftieth of the timeout
 // before it is sent again, so a lossy link keeps getting through (a slow one gets a few duplicates,
 // which ENet discards). The cap covers every peer of the host, also one still completing its
 // handshake, whose lost acknowledgement would otherwise hold the whole connection up.
@@ -162,7 +166,7 @@ void EnetTransport::ExpireSilentPeers(std::vector<TransportEvent>& events) {
             ++entry;
         }
     }
-    const enet_uint32 resendCap = std::max(timeout / 20, enet_uint32{1});
+    const enet_uint32 resendCap = std::max(timeout / 50, enet_uint32{1});
     for (std::size_t i = 0; i < _host->peerCount; ++i) {
         ENetPeer& peer = _host->peers[i];
         if (peer.state == ENET_PEER_STATE_DISCONNECTED)
