@@ -25,8 +25,12 @@ void PatientManager::Awake() {
 
 void PatientManager::InitializePatientPanel(const std::vector<std::string>& patientNames) {
     ClearListOfPatients();
-    for (const std::string& name : patientNames)
-        MakePatientButton(name);
+    if (!patientNames.empty()) {
+        const ListItemPlacement placement(*patientSelectBtnTemplate, *contentContainer);
+        _allPatients.reserve(patientNames.size());
+        for (const std::string& name : patientNames)
+            MakePatientButton(placement, name);
+    }
     if (patientNames.size() >= 2) {
         OpenPatientSelectPanel();
     } else if (patientNames.size() == 1) {
@@ -42,8 +46,8 @@ void PatientManager::InitializePatientPanel(const std::vector<std::string>& pati
     }
 }
 
-GameObject& PatientManager::MakePatientButton(const std::string& patientName) {
-    GameObject& button = ListItemPlacement::CopyInto(*patientSelectBtnTemplate, *contentContainer);
+GameObject& PatientManager::MakePatientButton(const ListItemPlacement& placement, const std::string& patientName) {
+    GameObject& button = placement.Copy();
     // Owned from the moment it exists, so a failing step below leaves nothing the next clear misses.
     _allPatients.emplace_back(button);
     auto* label = button.GetComponentInChildren<Text>(true);

@@ -10,6 +10,8 @@
 
 namespace orvane {
 
+class ListItemPlacement;
+
 // The patient selector: a header label with the active patient's name and a panel with one button
 // per loadable patient. A new list rebuilds the buttons; a single patient is picked at once, a
 // longer list opens the panel. The patient button template's click event is bound in the scene to
@@ -53,7 +55,7 @@ public:
     void VisitReferences(ReferenceVisitor& visit) override;
 
 private:
-    GameObject& MakePatientButton(const std::string& patientName);
+    GameObject& MakePatientButton(const ListItemPlacement& placement, const std::string& patientName);
 
     std::vector<Ref<GameObject>> _allPatients;
 

@@ -5,9 +5,7 @@
 
 namespace orvane {
 
-Component::Component(const Component& other)
-    : Object(other), _typeName(other._typeName), _cloner(other._cloner), _hooks(other._hooks),
-      _enabled(other._enabled) {}
+Component::Component(const Component& other) : Object(other), _type(other._type), _enabled(other._enabled) {}
 
 const MessageTable& Component::Messages() const {
     static const MessageTable none;

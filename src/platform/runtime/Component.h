@@ -22,6 +22,15 @@ class Scene;
 enum class Hook : uint8_t { Update, FixedUpdate, LateUpdate, OnGUI };
 inline constexpr size_t kHookCount = 4;
 
+// What the runtime knows of a component's concrete type, one per type and shared by its
+// instances (GameObject::AddComponent makes it). Its address identifies the type.
+struct ComponentType {
+    std::string_view name; // without namespaces, for logs
+    // A copy of a component of this type, or null when the type cannot be copied.
+    std::unique_ptr<Component> (*copy)(const Component& original);
+    uint8_t hooks; // the per-frame hooks the type overrides, bit 1 << Hook
+};
+
 // A behaviour attached to one game object. Override the hooks you need, publicly:
 //
 //   Awake      once, when created on an active object or on its object's first activation
@@ -55,8 +64,8 @@ public:
 
     GameObject& gameObject() const { return *_gameObject; }
     Scene& scene() const;
-    // The type's name without namespaces, for logs.
-    std::string_view typeName() const { return _typeName; }
+    // The type's name without namespaces, for logs; empty before the component is added to an object.
+    std::string_view typeName() const { return _type ? _type->name : std::string_view{}; }
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
@@ -82,12 +91,10 @@ private:
     friend class Scene;
     friend class HookList;
 
-    using Cloner = std::unique_ptr<Component> (*)(const Component&);
-
     GameObject* _gameObject = nullptr;
-    std::string_view _typeName;
-    Cloner _cloner = nullptr;
-    uint8_t _hooks = 0;
+    // Facts of the type live there, not in each component: a small component copies and frees as a
+    // small block of memory, which matters when a list of a thousand buttons is rebuilt.
+    const ComponentType* _type = nullptr;
     bool _enabled = true;
     bool _awake = false;
     bool _live = false; // between OnEnable and OnDisable

@@ -2,7 +2,6 @@
 
 #include "platform/runtime/Scene.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace orvane {
@@ -19,13 +18,7 @@ void GameObject::SetActive(bool active) {
     _scene->UpdateActiveInHierarchy(*this, _parent ? _parent->_activeInHierarchy : true);
 }
 
-std::vector<GameObject*> GameObject::Children() const {
-    std::vector<GameObject*> children;
-    children.reserve(_children.size());
-    for (const auto& child : _children)
-        children.push_back(child.get());
-    return children;
-}
+std::vector<GameObject*> GameObject::Children() const { return _children.ToVector(); }
 
 void GameObject::SetParent(GameObject* parent) {
     _scene->AssertMainThread();
@@ -33,20 +26,13 @@ void GameObject::SetParent(GameObject* parent) {
         return;
     for (GameObject* ancestor = parent; ancestor; ancestor = ancestor->_parent)
         assert(ancestor != this && "an object cannot become its own descendant");
-    auto& siblings = _parent ? _parent->_children : _scene->_roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == this; });
-    std::unique_ptr<GameObject> self = std::move(*it);
-    siblings.erase(it);
+    std::unique_ptr<GameObject> self = _scene->TakeFromParent(*this);
     _parent = parent;
-    (parent ? parent->_children : _scene->_roots).push_back(std::move(self));
+    _scene->SiblingsOf(*this).Add(std::move(self));
     _scene->UpdateActiveInHierarchy(*this, parent ? parent->_activeInHierarchy : true);
 }
 
-size_t GameObject::SiblingIndex() const {
-    const auto& siblings = _parent ? _parent->_children : _scene->_roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == this; });
-    return static_cast<size_t>(it - siblings.begin());
-}
+size_t GameObject::SiblingIndex() const { return _scene->SiblingsOf(*this).IndexOf(*this); }
 
 std::string GameObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
 

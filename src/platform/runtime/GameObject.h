@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/runtime/ChildList.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/TypeName.h"
 
@@ -24,6 +25,21 @@ template <typename T> constexpr uint8_t HooksOverriddenBy() {
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), Base>)
         hooks |= 1u << static_cast<int>(Hook::OnGUI);
     return hooks;
+}
+
+template <typename T> constexpr auto CopierOf() -> std::unique_ptr<Component> (*)(const Component&) {
+    if constexpr (std::is_copy_constructible_v<T>)
+        return [](const Component& original) -> std::unique_ptr<Component> {
+            return std::make_unique<T>(static_cast<const T&>(original));
+        };
+    else
+        return nullptr;
+}
+
+// The one ComponentType of T.
+template <typename T> const ComponentType& ComponentTypeOf() {
+    static const ComponentType type{TypeNameOf<T>(), CopierOf<T>(), HooksOverriddenBy<T>()};
+    return type;
 }
 
 // A node of the scene: a name, a tag, an active flag, a parent, ordered children and ordered
@@ -54,7 +70,7 @@ public:
     // Null for a root object.
     GameObject* parent() const { return _parent; }
     size_t childCount() const { return _children.size(); }
-    GameObject& GetChild(size_t index) const { return *_children.at(index); }
+    GameObject& GetChild(size_t index) const { return _children.At(index); }
     // A copy, so the walk is not disturbed when a visited child is destroyed or added.
     std::vector<GameObject*> Children() const;
     // Moves the object under `parent` (null: to the roots), at the end of its children.
@@ -76,9 +92,12 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class ChildList;
 
     Component& Attach(std::unique_ptr<Component> component);
-    template <typename T> void CollectInChildren(std::vector<T*>& found, bool includeInactive, bool firstOnly) const;
+    // `component` as a T, or null. A final T is recognised by its ComponentType, without dynamic_cast.
+    template <typename T> static T* Cast(Component& component);
+    template <typename T> void CollectInChildren(std::vector<T*>& found, bool includeInactive) const;
 
     Scene* _scene;
     std::string _name;
@@ -87,7 +106,8 @@ private:
     bool _activeInHierarchy = false;
     bool _destroyed = false;
     GameObject* _parent = nullptr;
-    std::vector<std::unique_ptr<GameObject>> _children;
+    size_t _childSlot = 0; // where it sits in its parent's (or the scene's root) list
+    ChildList _children;
     std::vector<std::unique_ptr<Component>> _components;
 };
 
@@ -95,20 +115,20 @@ template <typename T, typename... Args> T& GameObject::AddComponent(Args&&... ar
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     Component& base = *component;
-    base._typeName = TypeNameOf<T>();
-    base._hooks = HooksOverriddenBy<T>();
-    base._cloner = [](const Component& original) -> std::unique_ptr<Component> {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return std::make_unique<T>(static_cast<const T&>(original));
-        else
-            return nullptr;
-    };
+    base._type = &ComponentTypeOf<T>();
     return static_cast<T&>(Attach(std::move(component)));
+}
+
+template <typename T> T* GameObject::Cast(Component& component) {
+    if constexpr (std::is_final_v<T>)
+        return component._type == &ComponentTypeOf<std::remove_cv_t<T>>() ? static_cast<T*>(&component) : nullptr;
+    else
+        return dynamic_cast<T*>(&component);
 }
 
 template <typename T> T* GameObject::GetComponent() const {
     for (const auto& component : _components)
-        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->_destroyed)
+        if (T* typed = Cast<T>(*component); typed && !component->_destroyed)
             return typed;
     return nullptr;
 }
@@ -116,38 +136,36 @@ template <typename T> T* GameObject::GetComponent() const {
 template <typename T> std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& component : _components)
-        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->_destroyed)
+        if (T* typed = Cast<T>(*component); typed && !component->_destroyed)
             found.push_back(typed);
     return found;
 }
 
-template <typename T>
-void GameObject::CollectInChildren(std::vector<T*>& found, bool includeInactive, bool firstOnly) const {
+template <typename T> void GameObject::CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
     if (!includeInactive && !_activeInHierarchy)
         return;
-    for (const auto& component : _components) {
-        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->_destroyed) {
+    for (const auto& component : _components)
+        if (T* typed = Cast<T>(*component); typed && !component->_destroyed)
             found.push_back(typed);
-            if (firstOnly)
-                return;
-        }
-    }
-    for (const auto& child : _children) {
-        child->CollectInChildren(found, includeInactive, firstOnly);
-        if (firstOnly && !found.empty())
-            return;
-    }
+    for (const auto& child : _children.slots())
+        if (child)
+            child->CollectInChildren(found, includeInactive);
 }
 
 template <typename T> T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> found;
-    CollectInChildren(found, includeInactive, true);
-    return found.empty() ? nullptr : found.front();
+    if (!includeInactive && !_activeInHierarchy)
+        return nullptr;
+    if (T* own = GetComponent<T>())
+        return own;
+    for (const auto& child : _children.slots())
+        if (T* found = child ? child->GetComponentInChildren<T>(includeInactive) : nullptr)
+            return found;
+    return nullptr;
 }
 
 template <typename T> std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> found;
-    CollectInChildren(found, includeInactive, false);
+    CollectInChildren(found, includeInactive);
     return found;
 }
 

@@ -20,8 +20,7 @@ void HookList::Remove(Component& component, Hook hook) {
         return;
     _items[static_cast<size_t>(slot)] = nullptr;
     slot = -1;
-    ++_holes;
-    CloseHoles(hook);
+    ++_holes; // closed after the next walk of this list, so removing many costs one pass
 }
 
 void HookList::CloseHoles(Hook hook) {
@@ -38,8 +37,8 @@ void HookList::CloseHoles(Hook hook) {
 Scene::Scene() : _thread(std::this_thread::get_id()), _scheduler(*this) {}
 
 Scene::~Scene() {
-    while (!_roots.empty())
-        Destroy(*_roots.back());
+    while (GameObject* root = _roots.Last())
+        Destroy(*root);
     ReclaimDestroyed();
 }
 
@@ -51,16 +50,11 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent) {
     GameObject& created = *object;
     created._parent = parent;
     created._activeInHierarchy = parent ? parent->_activeInHierarchy : true;
-    (parent ? parent->_children : _roots).push_back(std::move(object));
+    SiblingsOf(created).Add(std::move(object));
     return created;
 }
 
-std::vector<GameObject*> Scene::Roots() const {
-    std::vector<GameObject*> roots;
-    for (const auto& root : _roots)
-        roots.push_back(root.get());
-    return roots;
-}
+std::vector<GameObject*> Scene::Roots() const { return _roots.ToVector(); }
 
 void Scene::OnComponentAttached(Component& component) {
     if (component._gameObject->_activeInHierarchy)
@@ -84,9 +78,10 @@ void Scene::UpdateActiveInHierarchy(GameObject& object, bool parentActive) {
             _scheduler.StopRoutinesOf(component); // routines end when their object is switched off
         }
     }
-    for (GameObject* child : object.Children())
-        if (!child->_destroyed)
-            UpdateActiveInHierarchy(*child, object._activeInHierarchy);
+    object._children.ForEach([&](GameObject& child) {
+        if (!child._destroyed)
+            UpdateActiveInHierarchy(child, object._activeInHierarchy);
+    });
 }
 
 void Scene::Activate(Component& component) {
@@ -98,7 +93,7 @@ void Scene::Activate(Component& component) {
         return;
     component._live = true;
     for (size_t hook = 0; hook < kHookCount; ++hook)
-        if (component._hooks & (1u << hook))
+        if (component._type->hooks & (1u << hook))
             _hookLists[hook].Add(component, static_cast<Hook>(hook));
     if (!component._started && !component._startPending) {
         component._startPending = true;
@@ -122,11 +117,15 @@ void Scene::Destroy(GameObject& object) {
     AssertMainThread();
     if (object._destroyed)
         return;
-    auto& siblings = object._parent ? object._parent->_children : _roots;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& child) { return child.get() == &object; });
-    _destroyedObjects.push_back(std::move(*it));
-    siblings.erase(it);
+    _destroyedObjects.push_back(TakeFromParent(object));
     DestroySubtree(object);
+}
+
+std::unique_ptr<GameObject> Scene::TakeFromParent(GameObject& object) {
+    ChildList& siblings = SiblingsOf(object);
+    if (object._parent && !siblings.hasHoles())
+        _objectsWithChildHoles.emplace_back(*object._parent);
+    return siblings.Take(object);
 }
 
 void Scene::DestroySubtree(GameObject& object) {
@@ -136,9 +135,10 @@ void Scene::DestroySubtree(GameObject& object) {
     for (size_t i = 0; i < object._components.size(); ++i)
         if (!object._components[i]->_destroyed)
             EndLife(*object._components[i]);
-    for (GameObject* child : object.Children())
-        if (!child->_destroyed)
-            DestroySubtree(*child);
+    object._children.ForEach([&](GameObject& child) {
+        if (!child._destroyed)
+            DestroySubtree(child);
+    });
 }
 
 void Scene::Destroy(Component& component) {
@@ -166,71 +166,83 @@ void Scene::ReclaimDestroyed() {
         if (GameObject* object = owner.get())
             std::erase_if(object->_components, [](const auto& component) { return component->_destroyed; });
     _objectsWithDestroyedComponents.clear();
+    for (size_t hook = 0; hook < kHookCount; ++hook)
+        _hookLists[hook].CloseHoles(static_cast<Hook>(hook));
+    _roots.CloseHoles();
+    // A list that a walk under way keeps open is closed at a later frame's end.
+    std::erase_if(_objectsWithChildHoles, [](const Ref<GameObject>& parent) {
+        const GameObject* object = parent.get();
+        return !object || object->_children.CloseHoles();
+    });
     // Freeing may destroy more (a component's members); repeat until nothing is left.
     while (!_destroyedObjects.empty()) {
-        auto reclaimed = std::move(_destroyedObjects);
-        _destroyedObjects.clear();
+        _reclaiming.swap(_destroyedObjects);
+        _reclaiming.clear();
     }
 }
 
 // ---- Scene: copies
 
-std::unique_ptr<GameObject> Scene::CloneSubtree(const GameObject& original, GameObject* parent,
-                                                std::vector<std::pair<ObjectId, Object*>>& copies) {
-    auto copy = std::make_unique<GameObject>(*this, original._name);
+std::unique_ptr<GameObject> Scene::CloneSubtree(const GameObject& original, std::string name, GameObject* parent,
+                                                std::vector<CopiedObject>& copies) {
+    auto copy = std::make_unique<GameObject>(*this, std::move(name));
     copy->_tag = original._tag;
     copy->_activeSelf = original._activeSelf;
     copy->keepAcrossScenes = original.keepAcrossScenes;
     copy->_parent = parent;
-    copies.emplace_back(original.instanceId(), copy.get());
+    copies.push_back({original.instanceId(), copy->instanceId(), nullptr});
+    copy->_components.reserve(original._components.size());
     for (const auto& component : original._components) {
         if (component->_destroyed)
             continue;
-        std::unique_ptr<Component> cloned = component->_cloner(*component);
-        if (!cloned)
-            throw std::logic_error("component " + std::string(component->_typeName) + " on '" + original.Path() +
+        if (!component->_type->copy)
+            throw std::logic_error("component " + std::string(component->typeName()) + " on '" + original.Path() +
                                    "' cannot be copied");
+        std::unique_ptr<Component> cloned = component->_type->copy(*component);
         cloned->_gameObject = copy.get();
-        copies.emplace_back(component->instanceId(), cloned.get());
+        copies.push_back({component->instanceId(), cloned->instanceId(), cloned.get()});
         copy->_components.push_back(std::move(cloned));
     }
-    for (const auto& child : original._children)
-        if (!child->_destroyed)
-            copy->_children.push_back(CloneSubtree(*child, copy.get(), copies));
+    copy->_children.Reserve(original._children.size());
+    for (const auto& child : original._children.slots())
+        if (child && !child->_destroyed)
+            copy->_children.Add(CloneSubtree(*child, child->_name, copy.get(), copies));
     return copy;
 }
 
-namespace {
-
-// Points references that led into the original subtree at the matching object of the copy.
-class CopyRemapper final : public ReferenceVisitor {
-public:
-    explicit CopyRemapper(const std::vector<std::pair<ObjectId, Object*>>& copies) : _copies(copies) {}
-    void Visit(ObjectId& id) override {
-        for (const auto& [original, copy] : _copies)
-            if (original == id) {
-                id = copy->instanceId();
-                return;
-            }
-    }
-
-private:
-    const std::vector<std::pair<ObjectId, Object*>>& _copies;
-};
-
-} // namespace
-
 GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
     AssertMainThread();
-    std::vector<std::pair<ObjectId, Object*>> copies;
-    std::unique_ptr<GameObject> copy = CloneSubtree(original, parent, copies);
-    copy->_name += "(Clone)";
-    CopyRemapper remapper(copies);
-    for (const auto& [_, object] : copies)
-        if (auto* component = dynamic_cast<Component*>(object))
-            component->VisitReferences(remapper);
+    // A copy made while this one is made (a component's copy constructor may instantiate) takes a
+    // fresh list; this one goes back for the next call.
+    std::vector<CopiedObject> copies = std::move(_copyScratch);
+    copies.clear();
+    constexpr std::string_view kCloneSuffix = "(Clone)";
+    std::string name;
+    name.reserve(original._name.size() + kCloneSuffix.size());
+    name.append(original._name).append(kCloneSuffix);
+    std::unique_ptr<GameObject> copy = CloneSubtree(original, std::move(name), parent, copies);
+
+    // Points references that led into the original subtree at the matching object of the copy.
+    class CopyRemapper final : public ReferenceVisitor {
+    public:
+        explicit CopyRemapper(const std::vector<CopiedObject>& copies) : _copies(copies) {}
+        void Visit(ObjectId& id) override {
+            for (const CopiedObject& copied : _copies)
+                if (copied.original == id) {
+                    id = copied.copy;
+                    return;
+                }
+        }
+
+    private:
+        const std::vector<CopiedObject>& _copies;
+    } remapper(copies);
+    for (const CopiedObject& copied : copies)
+        if (copied.component)
+            copied.component->VisitReferences(remapper);
+    _copyScratch = std::move(copies);
     GameObject& placed = *copy;
-    (parent ? parent->_children : _roots).push_back(std::move(copy));
+    SiblingsOf(placed).Add(std::move(copy));
     UpdateActiveInHierarchy(placed, parent ? parent->_activeInHierarchy : true);
     return placed;
 }

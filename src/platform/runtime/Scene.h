@@ -16,7 +16,8 @@ namespace orvane {
 enum class SendMessageOptions { RequireReceiver, DontRequireReceiver };
 
 // Per-frame list of the components that define one hook, in the order they became live. Removal
-// leaves a hole that is closed after the walk, so a walk under way is never disturbed.
+// leaves a hole that is closed after the next walk, so a walk under way is never disturbed and
+// removing many components costs one pass.
 class HookList {
 public:
     void Add(Component& component, Hook hook);
@@ -118,17 +119,30 @@ private:
     void Activate(Component& component);
     void Deactivate(Component& component);
     void DestroySubtree(GameObject& object);
+    // The list `object` sits in: its parent's children, or the roots.
+    ChildList& SiblingsOf(const GameObject& object) { return object._parent ? object._parent->_children : _roots; }
+    // Takes `object` out of that list, leaving a hole that the frame's end closes.
+    std::unique_ptr<GameObject> TakeFromParent(GameObject& object);
     void EndLife(Component& component);
     void CallHook(Component& component, std::string_view name, void (Component::*hook)());
     void RunHookList(Hook hook, std::string_view name, void (Component::*method)());
-    std::unique_ptr<GameObject> CloneSubtree(const GameObject& original, GameObject* parent,
-                                             std::vector<std::pair<ObjectId, Object*>>& copies);
+    // An object or component of a copy being made, with the original it copies.
+    struct CopiedObject {
+        ObjectId original;
+        ObjectId copy;
+        Component* component; // null for a game object
+    };
+    std::unique_ptr<GameObject> CloneSubtree(const GameObject& original, std::string name, GameObject* parent,
+                                             std::vector<CopiedObject>& copies);
     template <typename F> void Walk(bool includeInactive, F&& visit) const;
     void AssertMainThread() const;
 
     std::thread::id _thread;
-    std::vector<std::unique_ptr<GameObject>> _roots;
+    ChildList _roots;
     std::vector<std::unique_ptr<GameObject>> _destroyedObjects;
+    std::vector<std::unique_ptr<GameObject>> _reclaiming; // kept, with its capacity, between frames
+    std::vector<CopiedObject> _copyScratch;               // Instantiate's list, kept for its capacity
+    std::vector<Ref<GameObject>> _objectsWithChildHoles;
     std::vector<Ref<GameObject>> _objectsWithDestroyedComponents;
     std::array<HookList, kHookCount> _hookLists;
     std::vector<Ref<Component>> _pendingStarts;
@@ -151,8 +165,13 @@ template <typename F> void HookList::ForEach(F&& visit) {
 
 template <typename F> void Scene::Walk(bool includeInactive, F&& visit) const {
     std::vector<const GameObject*> stack;
-    for (auto it = _roots.rbegin(); it != _roots.rend(); ++it)
-        stack.push_back(it->get());
+    const auto pushChildren = [&stack](const ChildList& children) {
+        const auto& slots = children.slots();
+        for (auto it = slots.rbegin(); it != slots.rend(); ++it)
+            if (*it)
+                stack.push_back(it->get());
+    };
+    pushChildren(_roots);
     while (!stack.empty()) {
         const GameObject* object = stack.back();
         stack.pop_back();
@@ -160,8 +179,7 @@ template <typename F> void Scene::Walk(bool includeInactive, F&& visit) const {
             continue;
         if (!visit(const_cast<GameObject&>(*object)))
             return;
-        for (auto it = object->_children.rbegin(); it != object->_children.rend(); ++it)
-            stack.push_back(it->get());
+        pushChildren(object->_children);
     }
 }
 

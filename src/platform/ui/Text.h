@@ -3,13 +3,14 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RichText.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orvane {
 
-// Where text sits in its rectangle.
-enum class TextAnchor {
+// Where text sits in its rectangle. One byte, which keeps a Text a small block of memory.
+enum class TextAnchor : uint8_t {
     UpperLeft,
     UpperCenter,
     UpperRight,

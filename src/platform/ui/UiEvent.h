@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,8 @@ public:
 
     struct PersistentListener {
         Ref<Component> target;
-        std::string operation;
+        // Shared by the copies of the control, so copying a list of buttons copies no names.
+        std::shared_ptr<const std::string> operation;
         bool hasArgument = false;
         Ref<Component> argument;
     };
@@ -54,10 +56,12 @@ public:
     }
 
     void AddPersistentListener(Component& target, std::string operation) {
-        _persistent.push_back({Ref<Component>(target), std::move(operation), false, {}});
+        _persistent.push_back(
+            {Ref<Component>(target), std::make_shared<const std::string>(std::move(operation)), false, {}});
     }
     void AddPersistentListener(Component& target, std::string operation, Component& argument) {
-        _persistent.push_back({Ref<Component>(target), std::move(operation), true, Ref<Component>(argument)});
+        _persistent.push_back({Ref<Component>(target), std::make_shared<const std::string>(std::move(operation)), true,
+                               Ref<Component>(argument)});
     }
     const std::vector<PersistentListener>& persistentListeners() const { return _persistent; }
 
@@ -80,12 +84,13 @@ public:
             if (!target)
                 continue;
             Scene& scene = target->scene();
-            const bool called = listener.hasArgument ? scene.CallOperation(*target, listener.operation,
-                                                                           listener.argument.get())
-                                                     : scene.CallOperation(*target, listener.operation);
+            const std::string& operation = *listener.operation;
+            const bool called = listener.hasArgument
+                                    ? scene.CallOperation(*target, operation, listener.argument.get())
+                                    : scene.CallOperation(*target, operation);
             if (!called)
                 log::Error("{} on '{}' has no operation {}", target->typeName(), target->gameObject().Path(),
-                           listener.operation);
+                           operation);
         }
         for (const auto& [id, listener] : runtime)
             listener(args...);

@@ -117,6 +117,80 @@ TEST(SceneTest, DestroyingDuringAWalkDoesNotDisturbIt) {
     world.Frame();
 }
 
+std::vector<std::string> ChildNames(const GameObject& parent) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < parent.childCount(); ++i)
+        names.push_back(parent.GetChild(i).name());
+    return names;
+}
+
+TEST(SceneTest, ChildOrderAndIndicesHoldWhileRemovedChildrenAwaitTheFrameEnd) {
+    ManualWorld world;
+    Scene& scene = world.scene;
+    GameObject& list = scene.CreateGameObject("list");
+    GameObject& other = scene.CreateGameObject("other");
+    std::vector<GameObject*> items;
+    for (const char* name : {"c0", "c1", "c2", "c3", "c4", "c5"})
+        items.push_back(&scene.CreateGameObject(name, &list));
+
+    scene.Destroy(*items[1]);
+    scene.Destroy(*items[3]);
+    EXPECT_EQ(list.childCount(), 4u);
+    EXPECT_EQ(items[4]->SiblingIndex(), 2u);
+    scene.Destroy(*items[0]);
+    items[2]->SetParent(&other);
+    scene.CreateGameObject("c6", &list);
+    EXPECT_THAT(ChildNames(list), ElementsAre("c4", "c5", "c6"));
+    EXPECT_EQ(items[5]->SiblingIndex(), 1u);
+    EXPECT_THAT(ChildNames(other), ElementsAre("c2"));
+    EXPECT_EQ(scene.Find("list/c5"), items[5]);
+    scene.Destroy(*items[4]);
+    const GameObject& copy = scene.Instantiate(list);
+    EXPECT_THAT(ChildNames(copy), ElementsAre("c5", "c6"));
+    scene.Destroy(other);
+    EXPECT_EQ(scene.rootCount(), 2u);
+    EXPECT_EQ(copy.SiblingIndex(), 1u);
+    EXPECT_EQ(scene.Roots().back(), &copy);
+
+    world.Frame();
+    EXPECT_THAT(ChildNames(list), ElementsAre("c5", "c6"));
+    EXPECT_EQ(items[5]->SiblingIndex(), 0u);
+    EXPECT_EQ(copy.SiblingIndex(), 1u);
+}
+
+// On its first activation, notes where it stands among its siblings and destroys the next one.
+struct PlaceNoter : Component {
+    explicit PlaceNoter(std::vector<std::string>& notes) : _notes(&notes) {}
+    void OnEnable() override {
+        const GameObject& self = gameObject();
+        const GameObject& parent = *self.parent();
+        _notes->push_back(self.name() + "@" + std::to_string(self.SiblingIndex()) + "/" +
+                          std::to_string(parent.childCount()) + " first " + parent.GetChild(0).name());
+        if (self.SiblingIndex() + 1 < parent.childCount())
+            scene().Destroy(parent.GetChild(self.SiblingIndex() + 1));
+    }
+    std::vector<std::string>* _notes;
+};
+
+TEST(SceneTest, IndicesStayRightWhenAskedDuringAWalkOverTheChildren) {
+    std::vector<std::string> notes;
+    ManualWorld world;
+    GameObject& list = world.scene.CreateGameObject("list");
+    list.SetActive(false);
+    std::vector<GameObject*> items;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        items.push_back(&world.scene.CreateGameObject(name, &list));
+        items.back()->AddComponent<PlaceNoter>(notes);
+    }
+    world.scene.Destroy(*items[0]); // a hole before the walk begins
+
+    list.SetActive(true); // walks the children; each destroys the next one
+    EXPECT_THAT(notes, ElementsAre("b@0/4 first b", "d@1/3 first b"));
+    EXPECT_THAT(ChildNames(list), ElementsAre("b", "d"));
+    world.Frame();
+    EXPECT_THAT(ChildNames(list), ElementsAre("b", "d"));
+}
+
 struct Pointer : Component {
     Ref<GameObject> target;
     Ref<Pointer> peer;
