@@ -1,6 +1,7 @@
 #include "app/render/DisplayList.h"
 
 #include "app/render/HoldTrigger.h"
+#include "app/render/Theme.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <typeinfo>
@@ -51,6 +54,28 @@ bool IsViewport(const GameObject& object, const RectTransform& rectTransform) {
         if (const auto* scroll = parent->GetComponent<ScrollRect>())
             return scroll->viewport.get() == &rectTransform;
     return false;
+}
+
+// An item that hides everything drawn before it: an opaque plain rectangle, upright, over the
+// whole window, with nothing else of its own to draw.
+bool CoversWindow(const DisplayItem& item, const ClipRect& window) {
+    const bool control = item.button || item.toggle || item.dropdown || item.hold;
+    if (!item.image || !item.image->enabled() || !item.image->sprite.empty() || control ||
+        (item.text && item.text->enabled() && !item.text->text.empty()))
+        return false;
+    if (!(item.alpha * item.image->color.a >= 1) || !item.toWindow.AxisAligned() || item.clip != window)
+        return false;
+    const ClipRect bounds = ClipRect::Bounds(item.toWindow, item.rect);
+    return bounds.left <= window.left && bounds.top <= window.top && bounds.right >= window.right &&
+           bounds.bottom >= window.bottom;
+}
+
+// The colour as the 8-bit channels the renderer fills with, made opaque.
+Color Quantised(Color color) {
+    const auto channel = [](float value) {
+        return static_cast<float>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)) / 255.0f;
+    };
+    return {channel(color.r), channel(color.g), channel(color.b), 1};
 }
 
 } // namespace
@@ -189,6 +214,13 @@ bool DisplayList::Contains(int index, Vector2 point) const {
     const Vector2 local = toLocal->Apply(point);
     const Rect& r = item.rect;
     return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+}
+
+Backdrop DisplayList::FindBackdrop(const ClipRect& window) const {
+    for (size_t i = _items.size(); i-- > 0;)
+        if (CoversWindow(_items[i], window))
+            return {i + 1, Quantised(_items[i].image->color)};
+    return {0, Quantised(theme::kBackground)};
 }
 
 int DisplayList::HitTest(Vector2 point) const {

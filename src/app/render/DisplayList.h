@@ -4,6 +4,7 @@
 #include "app/render/ClipRect.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,18 @@ struct DisplayItem {
     bool ControlInteractable() const;
 };
 
+// What lies under the items the renderer draws. The last item that is an opaque, plain, upright
+// rectangle over the whole window (the screen's backdrop) hides everything before it: the window
+// is cleared to its colour instead and drawing starts after it, a full-screen pass less for a
+// software rasteriser.
+struct Backdrop {
+    // The first item to draw: the one after the backdrop, 0 when there is none.
+    size_t firstDrawn = 0;
+    // The backdrop's colour, else the theme's background; opaque, in the 8-bit steps the
+    // renderer fills with, so that the clear matches the fill it replaces.
+    Color clearColor;
+};
+
 // The scene flattened for one frame: the active objects under the canvas in drawing order
 // (depth first, a parent before its children, so later items lie on top). Building it walks the
 // tree once and allocates nothing once the list has grown to the scene's size. Main thread.
@@ -71,6 +84,8 @@ public:
     uint64_t fingerprint() const { return _fingerprint; }
     // The item of the dropdown whose list is open, or -1.
     int expandedDropdown() const { return _expandedDropdown; }
+    // The backdrop of this list for a window of bounds `window` (as given to Build).
+    Backdrop FindBackdrop(const ClipRect& window) const;
 
 private:
     struct Inherited {

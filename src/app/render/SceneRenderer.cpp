@@ -28,33 +28,13 @@ namespace orvane {
 
 namespace {
 
+// Rounds as the backdrop's clear colour does (DisplayList::FindBackdrop), so that a clear matches
+// the fill it replaces.
 ImU32 ToImColor(Color color, float alpha) {
     const auto channel = [](float value) {
         return static_cast<ImU32>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
     };
     return IM_COL32(channel(color.r), channel(color.g), channel(color.b), channel(color.a * alpha));
-}
-
-// The colour as the 8-bit channels ToImColor gives it, so that a clear to it matches a fill.
-Color Quantised(Color color) {
-    const auto channel = [](float value) {
-        return std::lround(std::clamp(value, 0.0f, 1.0f) * 255) / 255.0f;
-    };
-    return {channel(color.r), channel(color.g), channel(color.b), 1};
-}
-
-// An item that hides everything drawn before it: an opaque plain rectangle, upright, over the
-// whole window, with nothing else of its own to draw.
-bool CoversWindow(const DisplayItem& item, const ClipRect& window) {
-    const bool control = item.button || item.toggle || item.dropdown || item.hold;
-    if (!item.image || !item.image->enabled() || !item.image->sprite.empty() || control ||
-        (item.text && item.text->enabled() && !item.text->text.empty()))
-        return false;
-    if (!(item.alpha * item.image->color.a >= 1) || !item.toWindow.AxisAligned() || item.clip != window)
-        return false;
-    const ClipRect bounds = ClipRect::Bounds(item.toWindow, item.rect);
-    return bounds.left <= window.left && bounds.top <= window.top && bounds.right >= window.right &&
-           bounds.bottom >= window.bottom;
 }
 
 ImVec2 ToIm(Vector2 v) {
@@ -122,8 +102,9 @@ float ToastOpacity(double shownFor, float duration) {
 
 } // namespace
 
+// The list is still empty: the clear colour starts as the theme's background.
 SceneRenderer::SceneRenderer(Scene& scene, FontSet& fonts)
-    : _scene(scene), _fonts(fonts), _pointer(scene), _clearColor(Quantised(theme::kBackground)) {}
+    : _scene(scene), _fonts(fonts), _pointer(scene), _clearColor(_list.FindBackdrop({}).clearColor) {}
 
 void SceneRenderer::SetCanvas(GameObject& canvas) {
     _canvas = canvas;
@@ -180,7 +161,9 @@ void SceneRenderer::Draw(Vector2 windowSize) {
     _currentClip = window;
     draw.PushClipRect(ToIm({window.left, window.top}), ToIm({window.right, window.bottom}));
     const std::vector<DisplayItem>& items = _list.items();
-    for (size_t i = FirstUncoveredItem(window); i < items.size(); ++i)
+    const Backdrop backdrop = _list.FindBackdrop(window);
+    _clearColor = backdrop.clearColor;
+    for (size_t i = backdrop.firstDrawn; i < items.size(); ++i)
         DrawItem(draw, items[i]);
     SetClip(draw, window);
     DrawDropdownList(draw);
@@ -192,20 +175,6 @@ void SceneRenderer::Draw(Vector2 windowSize) {
     _fingerprint = _list.fingerprint() ^ (static_cast<uint64_t>(_modal->Windows().size()) << 56);
     if (_frame % 120 == 0)
         SweepTextCache();
-}
-
-size_t SceneRenderer::FirstUncoveredItem(const ClipRect& window) {
-    // The window clears to the backdrop's colour instead of filling every pixel a second time:
-    // a full-screen pass less for a software rasteriser.
-    const std::vector<DisplayItem>& items = _list.items();
-    for (size_t i = items.size(); i-- > 0;) {
-        if (CoversWindow(items[i], window)) {
-            _clearColor = Quantised(items[i].image->color);
-            return i + 1;
-        }
-    }
-    _clearColor = Quantised(theme::kBackground);
-    return 0;
 }
 
 void SceneRenderer::SetClip(ImDrawList& draw, const ClipRect& clip) {

@@ -76,9 +76,9 @@ public:
     std::optional<Duration> NextChange() const;
     // Digest of the last frame's picture; equal on two frames means nothing changed on screen.
     uint64_t fingerprint() const { return _fingerprint; }
-    // The colour to clear the window to before this frame's draw lists: the colour of the last
-    // opaque plain rectangle that covers the whole window (the screen's backdrop), which Draw
-    // then leaves out together with everything under it, or else the theme's background.
+    // The colour to clear the window to before this frame's draw lists: the colour of the
+    // screen's backdrop, which Draw then leaves out together with everything under it, or else
+    // the theme's background (see DisplayList::FindBackdrop).
     Color clearColor() const { return _clearColor; }
 
 private:
@@ -94,8 +94,6 @@ private:
         TextLayout layout;
     };
 
-    // Index of the first item to draw: the one after the last backdrop (see clearColor).
-    size_t FirstUncoveredItem(const ClipRect& window);
     void DrawItem(ImDrawList& draw, const DisplayItem& item);
     void DrawImage(ImDrawList& draw, const DisplayItem& item, float alpha);
     void DrawText(ImDrawList& draw, const DisplayItem& item, float alpha);

@@ -1,9 +1,12 @@
 #include "RenderTestSupport.h"
+#include "app/render/HoldTrigger.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,13 @@ const DisplayItem& ItemOf(const DisplayList& list, const GameObject& object) {
         if (item.object == &object)
             return item;
     throw std::logic_error("not drawn: " + object.name());
+}
+
+size_t IndexOf(const DisplayList& list, const std::string& name) {
+    for (size_t i = 0; i < list.items().size(); ++i)
+        if (list.items()[i].object->name() == name)
+            return i;
+    throw std::logic_error("not drawn: " + name);
 }
 
 // A 200 × 100 button centred at (540, 960) under a holder, turned and scaled as the case says.
@@ -146,6 +156,94 @@ TEST(DisplayList, SkipsInactiveObjectsAndTracksChangesInItsDigest) {
     EXPECT_NE(world.Build().fingerprint(), faded);
     box.gameObject().SetActive(false);
     EXPECT_EQ(world.Build().items().size(), 1u); // the canvas alone
+}
+
+// A window-sized image between two small ones, changed as each case says. The last backdrop hides
+// everything before it: drawing starts after it and the window clears to its colour.
+TEST(DisplayList, TheLastOpaquePlainRectangleOverTheWholeWindowIsTheBackdrop) {
+    static constexpr Color kPaint{0.11f, 0.45f, 0.8f, 1};
+    static constexpr Color kPaintIn8Bits{28 / 255.0f, 115 / 255.0f, 204 / 255.0f, 1};
+    static constexpr Color kThemeBackground{18 / 255.0f, 18 / 255.0f, 18 / 255.0f, 1}; // #121212
+    static constexpr Color kBlack{0, 0, 0, 1};
+    using Change = void (*)(CanvasWorld&, RectTransform&);
+    struct Case {
+        const char* what;
+        Change change;
+        const char* backdrop; // the object expected as the backdrop, "" for none
+        Color clear;
+    } cases[] = {
+        {"a full-window opaque image", [](CanvasWorld&, RectTransform&) {}, "Backdrop", kPaintIn8Bits},
+        {"larger than the window",
+         [](CanvasWorld&, RectTransform& b) {
+             b.sizeDelta = {3000, 3000};
+         },
+         "Backdrop", kPaintIn8Bits},
+        {"a later second one",
+         [](CanvasWorld& w, RectTransform&) {
+             w.Box("Second", {0, 0}, {1080, 1920}).gameObject().AddComponent<Image>().color = kBlack;
+         },
+         "Second", kBlack},
+        {"translucent",
+         [](CanvasWorld&, RectTransform& b) { b.gameObject().GetComponent<Image>()->color.a = 0.99f; }, "",
+         kThemeBackground},
+        {"in a translucent group",
+         [](CanvasWorld&, RectTransform& b) { b.gameObject().AddComponent<CanvasGroup>().alpha = 0.99f; }, "",
+         kThemeBackground},
+        {"turned",
+         [](CanvasWorld&, RectTransform& b) {
+             b.sizeDelta = {3000, 3000}; // still over the whole window
+             b.localRotationZ = 1;
+         },
+         "", kThemeBackground},
+        {"scaled short of an edge",
+         [](CanvasWorld&, RectTransform& b) {
+             b.localScale = {0.99f, 1, 1};
+         },
+         "", kThemeBackground},
+        {"clipped by a scroll area",
+         [](CanvasWorld& w, RectTransform& b) {
+             RectTransform& area = w.Box("Area", {0, 0}, {1080, 1000});
+             area.gameObject().AddComponent<ScrollRect>();
+             b.gameObject().SetParent(&area.gameObject());
+         },
+         "", kThemeBackground},
+        {"showing an icon",
+         [](CanvasWorld&, RectTransform& b) {
+             b.gameObject().GetComponent<Image>()->sprite = Sprite::Glyph("menu");
+         },
+         "", kThemeBackground},
+        {"a button", [](CanvasWorld&, RectTransform& b) { b.gameObject().AddComponent<Button>(); }, "",
+         kThemeBackground},
+        {"a toggle", [](CanvasWorld&, RectTransform& b) { b.gameObject().AddComponent<Toggle>(); }, "",
+         kThemeBackground},
+        {"a dropdown",
+         [](CanvasWorld&, RectTransform& b) { b.gameObject().AddComponent<MaterialDropdown>(); }, "",
+         kThemeBackground},
+        {"a hold trigger", [](CanvasWorld&, RectTransform& b) { b.gameObject().AddComponent<HoldTrigger>(); },
+         "", kThemeBackground},
+        {"with text",
+         [](CanvasWorld&, RectTransform& b) { b.gameObject().AddComponent<Text>().text = "Hello"; }, "",
+         kThemeBackground},
+        {"with its image disabled",
+         [](CanvasWorld&, RectTransform& b) { b.gameObject().GetComponent<Image>()->SetEnabled(false); }, "",
+         kThemeBackground},
+        {"absent", [](CanvasWorld&, RectTransform& b) { b.gameObject().SetActive(false); }, "",
+         kThemeBackground},
+    };
+    for (const Case& c : cases) {
+        CanvasWorld world;
+        world.Box("Before", {0, 0}, {100, 100}).gameObject().AddComponent<Image>();
+        RectTransform& backdrop = world.Box("Backdrop", {0, 0}, {1080, 1920});
+        backdrop.gameObject().AddComponent<Image>().color = kPaint;
+        world.Box("After", {0, 0}, {100, 100}).gameObject().AddComponent<Image>();
+        c.change(world, backdrop);
+
+        const DisplayList& list = world.Build();
+        const Backdrop found = list.FindBackdrop({0, 0, CanvasWorld::kWindow.x, CanvasWorld::kWindow.y});
+        const size_t firstDrawn = *c.backdrop ? IndexOf(list, c.backdrop) + 1 : 0;
+        EXPECT_EQ(found.firstDrawn, firstDrawn) << c.what;
+        EXPECT_EQ(found.clearColor, c.clear) << c.what;
+    }
 }
 
 } // namespace
