@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool printCatalogue = false;
     bool demo = false;
+    bool errorDialog = false;
     RunOptions run;
     app.add_flag("--headless", headless, "Run without a window (same scene, same loop)");
     app.add_flag("--demo", demo,
@@ -167,6 +169,8 @@ int main(int argc, char** argv) {
                    "'SECONDS quit'")
         ->check(CLI::ExistingFile);
     app.add_flag("--print-catalogue", printCatalogue, "Print the remote-call catalogue as JSON and exit");
+    app.add_flag("--error-dialog", errorDialog,
+                 "Also show start-up errors in a message box (for desktop launchers, which have no terminal)");
     app.footer(SettingsHelp::Text());
     try {
         app.parse(argc, argv);
@@ -182,6 +186,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Start-up errors go to standard error, and with --error-dialog also into a message box.
+    const auto startupError = [&errorDialog](const std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            std::cerr << "orvane-talk: " << line << '\n';
+        if (errorDialog)
+            Window::ShowError("Orvane Talk cannot start", text);
+    };
+
     if (demo) {
         try {
             const std::filesystem::path scenario = DemoInstallation::FindScenario();
@@ -192,20 +205,22 @@ int main(int argc, char** argv) {
             sources.programSettings = std::move(installation.settings);
             run.demoScenario = scenario;
         } catch (const std::exception& failure) {
-            std::cerr << "orvane-talk: " << failure.what() << '\n';
+            startupError(failure.what());
             return 2;
         }
     }
     SettingsLoadResult loaded = SettingsLoader::Load(sources);
     if (!loaded.errors.empty()) {
+        std::string text;
         for (const auto& error : loaded.errors)
-            std::cerr << "orvane-talk: " << error.Text() << '\n';
+            text += (text.empty() ? "" : "\n") + error.Text();
+        startupError(text);
         return 2;
     }
     if (!loaded.settings.Has("discovery.handshake")) {
-        std::cerr << "orvane-talk: discovery.handshake is not set: give the installation's handshake number "
+        startupError("discovery.handshake is not set: give the installation's handshake number "
                      "(--set discovery.handshake=N, ORVANE_DISCOVERY_HANDSHAKE or the settings file), or run "
-                     "with --demo\n";
+                     "with --demo");
         return 2;
     }
     log::SetLevel(log::ParseLevel(loaded.settings.GetString("logLevel")).value_or(log::Level::Debug));
@@ -217,7 +232,7 @@ int main(int argc, char** argv) {
     try {
         return Run(settings, run);
     } catch (const std::exception& failure) {
-        std::cerr << "orvane-talk: " << failure.what() << '\n';
+        startupError(failure.what());
         return 1;
     }
 }

@@ -89,6 +89,10 @@ Window::Window(const Options& options)
     }
 }
 
+bool Window::ShowError(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 void Window::PrepareEnvironment() {
     // Mesa's software rasteriser (llvmpipe) starts a thread per core and wakes them all for
     // every frame; for this window's draws the hand-offs cost more CPU than they save. An

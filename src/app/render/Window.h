@@ -56,6 +56,9 @@ public:
     // count, see docs/rendering.md). The constructor calls it; call it also at the top of main,
     // before other threads start, since setenv must not race with getenv.
     static void PrepareEnvironment();
+    // Shows `text` in a message box titled `title` (for errors before any window exists: a program
+    // started from a desktop launcher has no terminal). False when no display can show it.
+    static bool ShowError(const std::string& title, const std::string& text);
 
     // Throws std::runtime_error when SDL, the GL context or the fonts cannot be set up.
     explicit Window(const Options& options);

@@ -202,5 +202,21 @@ TEST_F(RemoteWindowTest, TheBoardIsShownAClickReachesTheControllerAndTheHeaderOp
     EXPECT_EQ(WaitForBoard(3).size(), 3u) << "the panel did not close";
 }
 
+// Started from a desktop launcher (no terminal), a start-up error also shows in a message box; the
+// program ends with status 2 once the operator confirms it.
+TEST_F(RemoteWindowTest, WithErrorDialogAStartupErrorShowsInAMessageBox) {
+    if (!Have("xwininfo"))
+        GTEST_SKIP() << "xwininfo is not installed (Debian package x11-utils): cannot find the box";
+    ChildProcess remote({ORVANE_TALK, "--error-dialog"}); // no handshake anywhere
+    // The box's window id, once it is mapped (xdotool's name search misses SDL's box).
+    const std::string find = "for i in $(seq 100); do id=$(xwininfo -root -tree | grep -o "
+                             "'^ *0x[0-9a-f]* \"Orvane Talk cannot start\"' | awk '{print $1}'); "
+                             "[ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] && ";
+    ASSERT_EQ(std::system((find + "true").c_str()), 0) << "no message box appeared";
+    EXPECT_EQ(remote.Wait(200ms), std::nullopt) << "the program should wait for the operator";
+    ASSERT_EQ(std::system((find + "xdotool key --window \"$id\" Return 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(remote.Wait(10s), 2);
+}
+
 } // namespace
 } // namespace orvane
