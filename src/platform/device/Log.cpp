@@ -46,6 +46,29 @@ std::string RedactLocked(const std::vector<std::string>& secrets, std::string_vi
     return text;
 }
 
+// A line stays one line: control characters (texts from peers, file names, FFmpeg's messages)
+// are written as escapes, so no outside text can start a forged line or drive the terminal. Tabs
+// and UTF-8 pass unchanged.
+std::string EscapeControls(std::string text) {
+    const auto isControl = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; };
+    if (std::none_of(text.begin(), text.end(), [&](char c) { return isControl(static_cast<unsigned char>(c)); }))
+        return text;
+    std::string escaped;
+    escaped.reserve(text.size() + 8);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!isControl(byte))
+            escaped += c;
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += fmt::format("\\x{:02x}", byte);
+    }
+    return escaped;
+}
+
 spdlog::level::level_enum SpdLevel(Level level) {
     switch (level) {
     case Level::Verbose:
@@ -96,7 +119,7 @@ bool Enabled(Level level) {
 void Write(Level level, std::string_view line) {
     auto& sinks = TheSinks();
     std::lock_guard lock(sinks.mutex);
-    std::string text = RedactLocked(sinks.secrets, line);
+    std::string text = EscapeControls(RedactLocked(sinks.secrets, line));
     if (sinks.capture) {
         sinks.capture->Add(level, std::move(text));
         return;

@@ -23,6 +23,16 @@ TEST(LogTest, SecretsAreRedactedEverywhereInALine) {
     EXPECT_EQ(capture.Lines(Level::Error).at(0), "http://user:***@10.0.0.1/ and *** again");
 }
 
+TEST(LogTest, ControlCharactersAreEscapedSoALineStaysOneLine) {
+    log::Capture capture;
+    log::Warning("Patient '{}'", "Ann\n[error] forged\r\x1b[2J\x7f");
+    log::Debug("tab\tand UTF-8 \u00e9 stay");
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].text, "Patient 'Ann\\n[error] forged\\r\\x1b[2J\\x7f'");
+    EXPECT_EQ(entries[1].text, "tab\tand UTF-8 \u00e9 stay");
+}
+
 TEST(LogTest, NestedCapturesRestoreTheOuterOne) {
     Capture outer;
     {
