@@ -1,17 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 // One playback of one source on its own thread: opens it, demuxes, decodes, posts pictures to the
 // mailbox and sound to the audio output (both tagged with the session's id), and reports how it
-// goes. Owned by NetworkMediaPlayer; one session per Play.
+// goes. Owned by NetworkMediaPlayer; one session per Play. The FFmpeg-backed implementation lives
+// in a module loaded on the first Play (see MediaModule); this header knows nothing of FFmpeg.
 //
 // A network source ("scheme://...") is treated as live: opened with minimal probing and no input
 // buffering, each picture shown as soon as it is decoded (pictures that come late in a burst are
@@ -46,34 +44,20 @@ public:
         std::function<void(MediaSessionReport)> report; // called on the session's thread
     };
 
-    MediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts, Outputs outputs);
-    ~MediaSession();
-    MediaSession(const MediaSession&) = delete;
-    MediaSession& operator=(const MediaSession&) = delete;
+    virtual ~MediaSession() = default;
 
-    void Abort();
-    bool Finished() const { return _finished.load(); }
+    virtual void Abort() = 0;
+    virtual bool Finished() const = 0;
+};
 
-    static bool IsNetworkSource(const std::string& source);
+// Starts sessions; the module's entry point hands out one that lives as long as the process.
+class MediaSessionFactory {
+public:
+    virtual std::unique_ptr<MediaSession> Start(std::uint64_t id, std::string source, MediaTimeouts timeouts,
+                                                MediaSession::Outputs outputs) = 0;
 
-private:
-    friend class MediaSessionRun;
-
-    // Sleeps until `deadline` or an abort; false when aborted.
-    bool SleepUntil(std::chrono::steady_clock::time_point deadline);
-
-    const std::uint64_t _id;
-    const std::string _source;
-    const MediaTimeouts _timeouts;
-    Outputs _outputs;
-
-    std::atomic<bool> _aborted{false};
-    std::atomic<bool> _finished{false};
-    // Steady-clock nanoseconds after which FFmpeg's blocking calls give up; max: none.
-    std::atomic<std::int64_t> _ioDeadline{INT64_MAX};
-    std::mutex _sleepMutex;
-    std::condition_variable _wake;
-    std::thread _thread;
+protected:
+    ~MediaSessionFactory() = default;
 };
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #include "platform/media/NetworkMediaPlayer.h"
 
 #include "platform/device/Log.h"
-#include "platform/media/FfmpegLog.h"
+#include "platform/media/MediaModule.h"
 #include "platform/media/UrlUserInfo.h"
 
 #include <algorithm>
@@ -9,9 +9,7 @@
 namespace orvane {
 
 NetworkMediaPlayer::NetworkMediaPlayer(MainThreadPoster post, MediaAudioSink* audio, MediaTimeouts timeouts)
-    : _post(std::move(post)), _timeouts(timeouts), _shared(std::make_shared<Shared>(audio)) {
-    FfmpegLog::Install();
-}
+    : _post(std::move(post)), _timeouts(timeouts), _shared(std::make_shared<Shared>(audio)) {}
 
 NetworkMediaPlayer::~NetworkMediaPlayer() {
     EndSession(ClearPicture::Yes);
@@ -27,6 +25,13 @@ void NetworkMediaPlayer::Play() {
     JoinFinishedSessions();
     if (_sourcePath.empty()) {
         log::Error("NetworkMediaPlayer: no source to play");
+        return;
+    }
+    // FFmpeg is loaded with the first video, not at start-up.
+    std::string loadError;
+    MediaSessionFactory* sessions = MediaModule::Factory(loadError);
+    if (!sessions) {
+        log::Error("NetworkMediaPlayer: {}", loadError);
         return;
     }
     // A password typed into an address by hand is not a registered setting: register it too.
@@ -47,7 +52,7 @@ void NetworkMediaPlayer::Play() {
                     OnReport(id, report);
             });
         }};
-    _current = std::make_unique<MediaSession>(id, _sourcePath, _timeouts, std::move(outputs));
+    _current = sessions->Start(id, _sourcePath, _timeouts, std::move(outputs));
 }
 
 void NetworkMediaPlayer::Stop(ClearPicture clear) {

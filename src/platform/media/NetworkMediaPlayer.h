@@ -14,6 +14,8 @@
 // Plays a file path or a network address (an endless HTTP fragmented MP4 of a headset, a local
 // FLV): FFmpeg demuxes and decodes on a worker thread, the newest picture waits in `Pictures()`
 // for the renderer, the sound goes to the MediaAudioSink given at construction (none: silent).
+// FFmpeg lives in a module loaded on the first Play (MediaModule); if it cannot be loaded, Play
+// fails like a source that cannot be opened (Stopped, one error line) and the next Play tries again.
 //
 // Main thread only, except `Pictures()`, which the renderer may read from any thread.
 //

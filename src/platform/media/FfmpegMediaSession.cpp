@@ -1,4 +1,4 @@
-#include "platform/media/MediaSession.h"
+#include "platform/media/FfmpegMediaSession.h"
 
 #include "platform/device/Log.h"
 #include "platform/media/LateFrameFilter.h"
@@ -123,8 +123,8 @@ private:
 // The body of the session's thread.
 class MediaSessionRun {
 public:
-    explicit MediaSessionRun(MediaSession& session)
-        : _session(session), _live(MediaSession::IsNetworkSource(session._source)),
+    explicit MediaSessionRun(FfmpegMediaSession& session)
+        : _session(session), _live(FfmpegMediaSession::IsNetworkSource(session._source)),
           _shownSource(StripUrlUserInfo(session._source)) {}
 
     ~MediaSessionRun() { avformat_close_input(&_format); }
@@ -137,7 +137,7 @@ public:
 
 private:
     static int Interrupt(void* opaque) {
-        auto* session = static_cast<MediaSession*>(opaque);
+        auto* session = static_cast<FfmpegMediaSession*>(opaque);
         return session->_aborted.load() || Nanoseconds(Clock::now()) > session->_ioDeadline.load();
     }
 
@@ -330,7 +330,7 @@ private:
         _session._outputs.report(MediaSessionReport::FirstPicture);
     }
 
-    MediaSession& _session;
+    FfmpegMediaSession& _session;
     const bool _live;
     const std::string _shownSource;
     AVFormatContext* _format = nullptr;
@@ -345,7 +345,8 @@ private:
     bool _reportedFirstOutput = false;
 };
 
-MediaSession::MediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts, Outputs outputs)
+FfmpegMediaSession::FfmpegMediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts,
+                                       Outputs outputs)
     : _id(id), _source(std::move(source)), _timeouts(timeouts), _outputs(std::move(outputs)) {
     _thread = std::thread([this] {
         {
@@ -356,12 +357,12 @@ MediaSession::MediaSession(std::uint64_t id, std::string source, MediaTimeouts t
     });
 }
 
-MediaSession::~MediaSession() {
+FfmpegMediaSession::~FfmpegMediaSession() {
     Abort();
     _thread.join();
 }
 
-void MediaSession::Abort() {
+void FfmpegMediaSession::Abort() {
     {
         std::lock_guard lock(_sleepMutex);
         _aborted = true;
@@ -369,12 +370,12 @@ void MediaSession::Abort() {
     _wake.notify_all();
 }
 
-bool MediaSession::SleepUntil(std::chrono::steady_clock::time_point deadline) {
+bool FfmpegMediaSession::SleepUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(_sleepMutex);
     return !_wake.wait_until(lock, deadline, [this] { return _aborted.load(); });
 }
 
-bool MediaSession::IsNetworkSource(const std::string& source) {
+bool FfmpegMediaSession::IsNetworkSource(const std::string& source) {
     size_t scheme = source.find("://");
     return scheme != std::string::npos && scheme > 0 && source.compare(0, scheme, "file") != 0;
 }
