@@ -2,9 +2,10 @@
 // an empty ImGui frame and the present), drawn back to back: what every frame costs before the
 // scene draws anything, with the same GL driver and settings as orvane-talk's window. With
 // --backdrop the canvas has the operator screen's opaque backdrop over the whole window, which
-// the renderer turns into the clear: the figure should not move.
+// the renderer turns into the clear: the figure should not move. --renderer=NAME picks what
+// draws (auto, opengl, software; default auto, as orvane-talk).
 //
-//   orvane-window-floor [--backdrop] [WIDTH HEIGHT [FRAMES]]          (default 1080 1920 300)
+//   orvane-window-floor [--renderer=NAME] [--backdrop] [WIDTH HEIGHT [FRAMES]]   (default 1080 1920 300)
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "platform/runtime/FrameLoop.h"
@@ -31,6 +32,17 @@ double ProcessCpuSeconds() {
 int main(int argc, char** argv) {
     using namespace orvane;
     try {
+        RendererChoice choice = RendererChoice::Auto;
+        constexpr std::string_view kRendererOption = "--renderer=";
+        if (argc > 1 && std::string_view(argv[1]).starts_with(kRendererOption)) {
+            const auto parsed = ParseRendererChoice(std::string_view(argv[1]).substr(kRendererOption.size()));
+            if (!parsed) {
+                std::fprintf(stderr, "orvane-window-floor: --renderer= takes auto, opengl or software\n");
+                return 2;
+            }
+            choice = *parsed;
+            --argc, ++argv;
+        }
         const bool backdrop = argc > 1 && std::string_view(argv[1]) == "--backdrop";
         if (backdrop)
             --argc, ++argv;
@@ -38,16 +50,20 @@ int main(int argc, char** argv) {
         const int height = argc > 2 ? std::stoi(argv[2]) : 1920;
         const int frames = argc > 3 ? std::stoi(argv[3]) : 300;
         if (width < 320 || height < 320 || frames < 3) {
-            std::fprintf(stderr, "usage: orvane-window-floor [--backdrop] [WIDTH HEIGHT [FRAMES]] "
-                                 "(320 pixels up, 3 frames up)\n");
+            std::fprintf(stderr,
+                         "usage: orvane-window-floor [--renderer=NAME] [--backdrop] [WIDTH HEIGHT [FRAMES]] "
+                         "(320 pixels up, 3 frames up)\n");
             return 2;
         }
         Scene scene;
         RealClock clock;
         MainThreadQueue queue;
         FrameLoop loop(scene, clock, queue);
-        Window window(
-            {.title = "Orvane Talk window floor", .width = width, .height = height, .fontFolders = {}});
+        Window window({.title = "Orvane Talk window floor",
+                       .width = width,
+                       .height = height,
+                       .fontFolders = {},
+                       .renderer = choice});
         SceneRenderer renderer(scene, window.fonts());
         GameObject& canvas = scene.CreateGameObject("Canvas");
         canvas.AddComponent<RectTransform>();
@@ -62,9 +78,10 @@ int main(int argc, char** argv) {
                 cpuStart = ProcessCpuSeconds(); // after start-up and the first font upload
             if (drawn < frames)
                 return;
-            std::printf("cpu per frame of an empty canvas%s: %.3f ms over %d frames (%dx%d)\n",
+            std::printf("cpu per frame of an empty canvas%s: %.3f ms over %d frames (%dx%d, %s)\n",
                         backdrop ? " with its backdrop" : "",
-                        (ProcessCpuSeconds() - cpuStart) * 1000 / (drawn - 2), drawn - 2, width, height);
+                        (ProcessCpuSeconds() - cpuStart) * 1000 / (drawn - 2), drawn - 2, width, height,
+                        RendererKindName(window.renderer()).data());
             window.Close();
         });
         window.Run({loop, scene, queue, clock}, renderer);

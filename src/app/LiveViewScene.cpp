@@ -249,8 +249,9 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     return player;
 }
 
-TextureLookup LiveViewScene::PictureLookup(NetworkVideoPlayer& player) {
-    auto texture = std::make_shared<VideoTexture>();
+TextureLookup LiveViewScene::PictureLookup(NetworkVideoPlayer& player,
+                                           std::unique_ptr<PictureTexture> storage) {
+    auto texture = std::make_shared<VideoTexture>(std::move(storage));
     return [texture,
             source = Ref<NetworkVideoPlayer>(player)](TextureHandle handle) -> std::optional<RenderTexture> {
         if (handle != kPictureTexture || !source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/render/RenderBackend.h"
 #include "app/render/SceneRenderer.h"
 #include "platform/media/MediaAudioSink.h"
 #include "platform/media/MediaSession.h"
@@ -41,7 +42,7 @@ struct LiveViewOptions {
 //   GameObject& housing = *scene.FindIncludingInactive("Canvas/Lower/Video Housing");
 //   auto sound = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
 //   NetworkVideoPlayer& player = LiveViewScene::Build(scene, queue, housing, {.audio = sound});
-//   renderer.SetTextureLookup(LiveViewScene::PictureLookup(player));
+//   renderer.SetTextureLookup(LiveViewScene::PictureLookup(player, window.CreatePictureTexture()));
 //   window.AddBusyProbe(LiveViewScene::PlayingProbe(player));
 class LiveViewScene {
 public:
@@ -51,8 +52,8 @@ public:
                                      const LiveViewOptions& options = {});
 
     // The renderer's texture lookup: kPictureTexture is the player's newest picture, uploaded to
-    // a GL texture only when it changed. The lookup owns the texture (drop it before the GL context).
-    static TextureLookup PictureLookup(NetworkVideoPlayer& player);
+    // `texture` only when it changed. The lookup owns the texture (drop it before the window).
+    static TextureLookup PictureLookup(NetworkVideoPlayer& player, std::unique_ptr<PictureTexture> texture);
     // True while the player plays: new pictures arrive without anything else on screen changing.
     static std::function<bool()> PlayingProbe(NetworkVideoPlayer& player);
 };

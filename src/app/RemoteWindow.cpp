@@ -1,10 +1,9 @@
 #include "app/RemoteWindow.h"
 
 #include "app/LiveViewScene.h"
-#include "liveview/NetworkVideoPlayer.h"
-
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
+#include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Tween.h"
@@ -12,8 +11,11 @@
 namespace orvane {
 
 void RemoteWindow::Run(const Parts& parts, const Options& options, std::function<bool()> quitRequested) {
-    Window window(
-        {.title = "Orvane Talk", .width = options.width, .height = options.height, .fontFolders = {}});
+    Window window({.title = "Orvane Talk",
+                   .width = options.width,
+                   .height = options.height,
+                   .fontFolders = {},
+                   .renderer = options.renderer});
     SceneRenderer renderer(parts.scene, window.fonts());
     renderer.SetCanvas(parts.canvas);
     // A fade keeps frames coming even while the group it fades shows nothing yet.
@@ -22,7 +24,8 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
     // The headset's video: its newest picture, and frames while it plays.
     const auto players = parts.scene.FindObjectsOfType<NetworkVideoPlayer>(true);
     if (!players.empty()) {
-        renderer.SetTextureLookup(LiveViewScene::PictureLookup(*players.front()));
+        renderer.SetTextureLookup(
+            LiveViewScene::PictureLookup(*players.front(), window.CreatePictureTexture()));
         window.AddBusyProbe(LiveViewScene::PlayingProbe(*players.front()));
     }
     if (quitRequested)

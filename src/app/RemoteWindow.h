@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/render/RendererChoice.h"
+
 #include <functional>
 
 namespace orvane {
@@ -27,9 +29,10 @@ public:
     struct Options {
         int width = 540;
         int height = 960;
+        RendererChoice renderer = RendererChoice::Auto;
     };
 
-    // Throws std::runtime_error when the window cannot open (no display, no OpenGL 3.3, no fonts).
+    // Throws std::runtime_error when the window cannot open (no display, no renderer, no fonts).
     // `quitRequested`, asked after every frame, closes the window when true (a quit action).
     static void Run(const Parts& parts, const Options& options, std::function<bool()> quitRequested = {});
 };

@@ -35,6 +35,7 @@ constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
     {"legacyFileSync.netId",
      "network instance id of the file-sync object (the controller's scene uses the same)"},
     {"permissions.refuseRecordAudio", "refuse the microphone permission (for tests)"},
+    {"window.renderer", "what draws the window: OpenGL, the CPU, or auto (the CPU where GL has no GPU)"},
 };
 
 std::string Shown(const SettingDefinition& setting) {

@@ -6,15 +6,15 @@
 #include "app/DemoInstallation.h"
 #include "app/DemoSimulator.h"
 #include "app/RemoteScene.h"
-#include "platform/audio/CaptureDevice.h"
-#include "platform/device/Permissions.h"
 #include "app/RemoteWindow.h"
 #include "app/SettingsHelp.h"
 #include "app/render/Window.h"
 #include "link/CustomNetworkManager.h"
 #include "liveview/DevicePortalCredentials.h"
 #include "liveview/SideLoadController.h"
+#include "platform/audio/CaptureDevice.h"
 #include "platform/device/Log.h"
+#include "platform/device/Permissions.h"
 #include "platform/device/Settings.h"
 #include "platform/device/SettingsLoader.h"
 #include "platform/device/SettingsSources.h"
@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
                    "'SECONDS quit'")
         ->check(CLI::ExistingFile);
     app.add_flag("--print-catalogue", printCatalogue, "Print the remote-call catalogue as JSON and exit");
-    app.add_flag("--error-dialog", errorDialog,
-                 "Also show start-up errors in a message box (for desktop launchers, which have no terminal)");
+    app.add_flag(
+        "--error-dialog", errorDialog,
+        "Also show start-up errors in a message box (for desktop launchers, which have no terminal)");
     app.footer(SettingsHelp::Text());
     try {
         app.parse(argc, argv);
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
     SideLoadController::SetCredentials(DevicePortalCredentials::FromSettings(settings));
 
     run.mode = headless ? Mode::Headless : Mode::Window;
+    run.window.renderer =
+        ParseRendererChoice(settings.GetString("window.renderer")).value_or(RendererChoice::Auto);
     try {
         return Run(settings, run);
     } catch (const std::exception& failure) {

@@ -82,7 +82,13 @@ int Play(const std::vector<std::string>& sources, const Settings& settings, int 
     RealClock clock;
     Scene scene;
     FrameLoop loop(scene, clock, queue);
-    Window window({.title = "orvane-play", .width = width, .height = height, .fontFolders = {}});
+    const RendererChoice rendererChoice =
+        ParseRendererChoice(settings.GetString("window.renderer")).value_or(RendererChoice::Auto);
+    Window window({.title = "orvane-play",
+                   .width = width,
+                   .height = height,
+                   .fontFolders = {},
+                   .renderer = rendererChoice});
     auto sound = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
     NetworkMediaPlayer player([&queue](std::function<void()> task) { queue.Post(std::move(task)); },
                               sound.get());
@@ -102,7 +108,7 @@ int Play(const std::vector<std::string>& sources, const Settings& settings, int 
         return pixels > 0 ? canvasRect.rect().width / pixels : 1.0f;
     };
 
-    VideoTexture texture;
+    VideoTexture texture(window.CreatePictureTexture());
     SceneRenderer renderer(scene, window.fonts());
     renderer.SetCanvas(canvas);
     renderer.SetTextureLookup([&](TextureHandle handle) -> std::optional<RenderTexture> {

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     bool measure = false;
     bool idleCheck = false;
+    std::string rendererName = "auto";
     app.add_option("--width", width, "window width")->check(CLI::Range(320, 8192));
     app.add_option("--height", height, "window height")->check(CLI::Range(320, 8192));
     app.add_option("--buttons", sceneOptions.buttonCount, "response buttons on the board")
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     app.add_flag("--measure", measure, "draw every frame and print the CPU time per frame (needs --frames)");
     app.add_flag("--idle-check", idleCheck,
                  "post from another thread at 0.5 s and 1.5 s, print the frames drawn in between, quit");
+    app.add_option("--renderer", rendererName, "what draws the window: auto, opengl or software")
+        ->check(CLI::IsMember({"auto", "opengl", "software"}));
     CLI11_PARSE(app, argc, argv);
     if ((measure || !screenshot.empty()) && frames == 0) {
         std::fprintf(stderr, "--screenshot and --measure need --frames\n");
@@ -54,8 +57,11 @@ int main(int argc, char** argv) {
         RealClock clock;
         MainThreadQueue queue;
         FrameLoop loop(scene, clock, queue);
-        Window window(
-            {.title = "Orvane Talk renderer preview", .width = width, .height = height, .fontFolders = {}});
+        Window window({.title = "Orvane Talk renderer preview",
+                       .width = width,
+                       .height = height,
+                       .fontFolders = {},
+                       .renderer = *ParseRendererChoice(rendererName)});
         SceneRenderer renderer(scene, window.fonts());
         renderer.SetCanvas(preview::BuildPreviewScene(scene, sceneOptions));
 
@@ -72,9 +78,10 @@ int main(int argc, char** argv) {
             if (!screenshot.empty())
                 window.SaveScreenshot(screenshot);
             if (measure && drawn > 2)
-                std::printf("cpu per frame: %.3f ms over %d frames (%d buttons, %dx%d)\n",
+                std::printf("cpu per frame: %.3f ms over %d frames (%d buttons, %dx%d, %s)\n",
                             (ProcessCpuSeconds() - cpuStart) * 1000 / (drawn - 2), drawn - 2,
-                            sceneOptions.buttonCount, width, height);
+                            sceneOptions.buttonCount, width, height,
+                            RendererKindName(window.renderer()).data());
             window.Close();
         });
         // Two posts a second apart into an idle window: each must wake it, and in between it

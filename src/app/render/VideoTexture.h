@@ -1,30 +1,28 @@
 #pragma once
 
+#include "app/render/RenderBackend.h"
 #include "app/render/SceneRenderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace orvane {
 
 struct VideoFrame;
 
-// One OpenGL texture that shows the pictures of a video: Show uploads a picture only when its
-// sequence number differs from the last one shown (the same picture is drawn again for free), and
-// keeps the texture's storage while the size stays the same. A null picture (a cleared player)
-// shows nothing.
+// The texture that shows the pictures of a video: Show uploads a picture only when its sequence
+// number differs from the last one shown (the same picture is drawn again for free). A null
+// picture (a cleared player) shows nothing.
 //
-// Main thread, with the window's GL context current; destroy it before the context goes.
+// Main thread; destroy it before the window whose backend made the texture.
 //
-//   VideoTexture texture;
+//   VideoTexture texture(window.CreatePictureTexture());
 //   auto picture = player.Pictures().Latest();
 //   std::optional<RenderTexture> shown = texture.Show(picture.frame.get(), picture.sequence);
 class VideoTexture {
 public:
-    VideoTexture() = default;
-    ~VideoTexture();
-    VideoTexture(const VideoTexture&) = delete;
-    VideoTexture& operator=(const VideoTexture&) = delete;
+    explicit VideoTexture(std::unique_ptr<PictureTexture> texture) : _texture(std::move(texture)) {}
 
     std::optional<RenderTexture> Show(const VideoFrame* picture, std::uint64_t sequence);
 
@@ -32,9 +30,7 @@ public:
     std::uint64_t uploads() const { return _uploads; }
 
 private:
-    void Upload(const VideoFrame& picture);
-
-    unsigned _texture = 0;
+    std::unique_ptr<PictureTexture> _texture;
     int _width = 0;
     int _height = 0;
     bool _hasPicture = false;

@@ -1,16 +1,16 @@
 #include "app/render/Window.h"
 
 #include "app/render/CanvasScaler.h"
+#include "app/render/GlBackend.h"
 #include "app/render/SceneRenderer.h"
-#include "app/render/Screenshot.h"
+#include "app/render/SoftwareBackend.h"
 #include "app/render/Theme.h"
+#include "platform/device/Log.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "platform/runtime/Scene.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <cmath>
 #include <cstdlib>
@@ -46,36 +46,26 @@ Window::Window(const Options& options)
         PrepareEnvironment();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw SdlFailure("cannot start SDL video");
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-        _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   options.width, options.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!_window)
-            throw SdlFailure("cannot open the window");
-        SDL_SetWindowMinimumSize(_window, 320, 320);
-        _context = SDL_GL_CreateContext(_window);
-        if (!_context)
-            throw SdlFailure("cannot create an OpenGL 3.3 context");
-        SDL_GL_MakeCurrent(_window, _context);
-        SDL_GL_SetSwapInterval(1); // where the driver can; FrameGate paces frames anyway
 
         ImGui::CreateContext(_atlas.get());
         _imgui = true;
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr; // nothing is kept between runs
         io.LogFilename = nullptr;
-        if (!ImGui_ImplSDL2_InitForOpenGL(_window, _context) ||
-            !ImGui_ImplOpenGL3_Init("#version 330 core") || !ImGui_ImplOpenGL3_CreateDeviceObjects())
-            throw std::runtime_error("cannot start the ImGui backends");
-        // The backend made an RGBA texture of the (still empty) atlas; the fonts go into the
-        // window's own one-channel texture instead (FontTexture).
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        _fontTexture.emplace();
+
+        const RendererKind kind = ResolveRendererChoice(options.renderer);
+        try {
+            OpenWindow(options, kind);
+        } catch (const std::runtime_error& failure) {
+            if (kind != RendererKind::OpenGl || options.renderer != RendererChoice::Auto)
+                throw;
+            log::Warning("{}; drawing on the CPU instead", failure.what());
+            _backend.reset();
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
+            OpenWindow(options, RendererKind::Software);
+        }
+        log::Debug("window drawn with {}", RendererKindName(_backend->kind()));
 
         _wakeEvent = SDL_RegisterEvents(1);
         if (_wakeEvent == static_cast<uint32_t>(-1))
@@ -87,6 +77,23 @@ Window::Window(const Options& options)
         Teardown();
         throw;
     }
+}
+
+void Window::OpenWindow(const Options& options, RendererKind kind) {
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (kind == RendererKind::OpenGl) {
+        GlBackend::SetWindowAttributes();
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               options.width, options.height, flags);
+    if (!_window)
+        throw SdlFailure("cannot open the window");
+    SDL_SetWindowMinimumSize(_window, 320, 320);
+    if (kind == RendererKind::OpenGl)
+        _backend = std::make_unique<GlBackend>(_window);
+    else
+        _backend = std::make_unique<SoftwareBackend>(_window);
 }
 
 bool Window::ShowError(const std::string& title, const std::string& text) {
@@ -109,20 +116,13 @@ void Window::Teardown() {
         ScreenSleep::Install(nullptr);
         ScreenSleep::Current().SetSleepAllowed(_screenSleep.IsSleepAllowed());
     }
-    _fontTexture.reset();
+    _backend.reset();
     if (_imgui) {
-        if (ImGui::GetIO().BackendRendererUserData)
-            ImGui_ImplOpenGL3_Shutdown();
-        if (ImGui::GetIO().BackendPlatformUserData)
-            ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
         _imgui = false;
     }
-    if (_context)
-        SDL_GL_DeleteContext(_context);
     if (_window)
         SDL_DestroyWindow(_window);
-    _context = nullptr;
     _window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -135,10 +135,7 @@ Vector2 Window::size() const {
 }
 
 void Window::SaveScreenshot(const std::filesystem::path& path) const {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(_window, &width, &height);
-    SaveFramebufferPng(path, width, height);
+    _backend->SavePng(path);
 }
 
 void Window::Run(const Frames& frames, SceneRenderer& renderer) {
@@ -276,10 +273,8 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
 }
 
 bool Window::RebuildFontsIfScaled() {
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(_window, &width, &height);
-    const CanvasScaler fit({static_cast<float>(width), static_cast<float>(height)});
+    const PixelSize pixels = _backend->drawableSize();
+    const CanvasScaler fit({static_cast<float>(pixels.width), static_cast<float>(pixels.height)});
     if (!fit.valid() || !_fonts.Rebuild(fit.scale()))
         return false;
     ImGuiIO& io = ImGui::GetIO();
@@ -287,7 +282,7 @@ bool Window::RebuildFontsIfScaled() {
     // Glyphs are rasterised in framebuffer pixels and at the atlas's larger size; ImGui lays its
     // text out in window units at the modal text size.
     const Vector2 points = size();
-    const float pointsPerPixel = points.x > 0 ? points.x / static_cast<float>(width) : 1.0f;
+    const float pointsPerPixel = points.x > 0 ? points.x / static_cast<float>(pixels.width) : 1.0f;
     io.FontGlobalScale = pointsPerPixel * FontSet::kModalTextSize / FontSet::kTextSizes.back();
     ApplyStyle();
     return true;
@@ -314,26 +309,16 @@ void Window::ApplyStyle() {
 }
 
 void Window::DrawFrame(SceneRenderer& renderer) {
-    const bool rebuilt = RebuildFontsIfScaled();
-    if (rebuilt)
-        _fontTexture->Upload(*_atlas);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
+    if (RebuildFontsIfScaled())
+        _backend->UploadFonts(*_atlas);
+    _backend->NewFrame();
     ImGui::NewFrame();
     renderer.Draw(size());
     ImGui::Render();
-
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(_window, &width, &height);
-    glViewport(0, 0, width, height);
-    const Color clear = renderer.clearColor();
-    glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    _backend->Render(*ImGui::GetDrawData(), renderer.clearColor());
     if (_afterDraw)
         _afterDraw();
-    SDL_GL_SwapWindow(_window);
+    _backend->Present();
     _gate.Drawn(_frames->clock.Now(), renderer.fingerprint());
 }
 

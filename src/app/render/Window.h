@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/render/FontSet.h"
-#include "app/render/FontTexture.h"
 #include "app/render/FrameGate.h"
+#include "app/render/RenderBackend.h"
 #include "app/render/SdlScreenSleep.h"
 #include "platform/ui/Geometry.h"
 
@@ -25,12 +25,12 @@ class MainThreadQueue;
 class Scene;
 class SceneRenderer;
 
-// The program's window: an SDL2 window with an OpenGL 3 context and Dear ImGui on it, the event
-// pump, and the frame loop's idle strategy (FrameGate): frames are drawn while something moves,
-// and otherwise the loop sleeps in SDL_WaitEventTimeout until the next timer or routine of the
-// scene, an input event, or a post to the main-thread queue (which wakes it at once). While open
-// it is the process's ScreenSleep switch (SDL's screen saver control). Main thread only; one
-// window per process.
+// The program's window: an SDL2 window with Dear ImGui on it, drawn with OpenGL 3 or on the CPU
+// (RenderBackend, chosen by Options::renderer), the event pump, and the frame loop's idle strategy
+// (FrameGate): frames are drawn while something moves, and otherwise the loop sleeps in SDL_WaitEventTimeout
+// until the next timer or routine of the scene, an input event, or a post to the main-thread queue (which
+// wakes it at once). While open it is the process's ScreenSleep switch (SDL's screen saver control). Main
+// thread only; one window per process.
 //
 //   Window window({.title = "Orvane Talk"});
 //   SceneRenderer renderer(scene, window.fonts());
@@ -43,6 +43,7 @@ public:
         int width = 540;
         int height = 960;
         std::vector<std::filesystem::path> fontFolders;
+        RendererChoice renderer = RendererChoice::Auto;
     };
     // What Run drives: the app's frame loop and the scene, queue and clock it was built with.
     struct Frames {
@@ -60,7 +61,8 @@ public:
     // started from a desktop launcher has no terminal). False when no display can show it.
     static bool ShowError(const std::string& title, const std::string& text);
 
-    // Throws std::runtime_error when SDL, the GL context or the fonts cannot be set up.
+    // Throws std::runtime_error when SDL, the renderer or the fonts cannot be set up. With
+    // RendererChoice::Auto, a machine without OpenGL 3.3 gets the CPU renderer instead.
     explicit Window(const Options& options);
     ~Window();
     Window(const Window&) = delete;
@@ -68,6 +70,10 @@ public:
 
     FontSet& fonts() { return _fonts; }
     SDL_Window* handle() const { return _window; }
+    // What draws the window.
+    RendererKind renderer() const { return _backend->kind(); }
+    // A texture for pictures (video frames) that this window can draw; destroy it before the window.
+    std::unique_ptr<PictureTexture> CreatePictureTexture() { return _backend->CreatePictureTexture(); }
     // The window's size in ImGui display units (what the renderer draws in).
     Vector2 size() const;
 
@@ -86,6 +92,7 @@ public:
     void Close() { _open = false; }
 
 private:
+    void OpenWindow(const Options& options, RendererKind kind);
     void Teardown();
     void HandleEvent(const SDL_Event& event, SceneRenderer& renderer);
     void Step();
@@ -101,9 +108,8 @@ private:
     std::unique_ptr<ImFontAtlas> _atlas;
     FontSet _fonts;
     SDL_Window* _window = nullptr;
-    void* _context = nullptr;
     bool _imgui = false;
-    std::optional<FontTexture> _fontTexture; // while the GL context is there
+    std::unique_ptr<RenderBackend> _backend;
     uint32_t _wakeEvent = 0;
     std::shared_ptr<std::atomic<bool>> _wakePending = std::make_shared<std::atomic<bool>>(false);
     const Frames* _frames = nullptr; // during Run

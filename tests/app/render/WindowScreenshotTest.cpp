@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <stb_image.h>
 #include <string>
 #include <unistd.h>
@@ -84,14 +85,31 @@ bool RunPreview(const std::string& arguments, std::string& output) {
     return pclose(pipe) == 0;
 }
 
-TEST(WindowScreenshot, PreviewSceneShowsItsParts) {
+struct RendererCase {
+    const char* name;
+    const char* choice;
+    // What draws: the CPU wherever GL would be a software rasteriser, as on a virtual display.
+    const char* drawnWith;
+};
+
+void PrintTo(const RendererCase& rendererCase, std::ostream* out) {
+    *out << rendererCase.choice;
+}
+
+class WindowScreenshot : public ::testing::TestWithParam<RendererCase> {};
+
+TEST_P(WindowScreenshot, PreviewSceneShowsItsParts) {
     if (!HaveVirtualDisplay())
         GTEST_SKIP() << kNoDisplay;
-    const std::filesystem::path shot = std::filesystem::temp_directory_path() /
-                                       ("orvane-render-preview-" + std::to_string(getpid()) + ".png");
+    const std::filesystem::path shot =
+        std::filesystem::temp_directory_path() /
+        ("orvane-render-preview-" + std::to_string(getpid()) + "-" + GetParam().name + ".png");
     std::string output;
-    ASSERT_TRUE(
-        RunPreview("--width 540 --height 960 --frames 8 --screenshot '" + shot.string() + "'", output));
+    ASSERT_TRUE(RunPreview(std::string("--renderer ") + GetParam().choice +
+                               " --width 540 --height 960 --frames 8 --measure --screenshot '" +
+                               shot.string() + "'",
+                           output));
+    EXPECT_NE(output.find(GetParam().drawnWith), std::string::npos) << output;
     const Picture picture(shot);
     std::filesystem::remove(shot);
     ASSERT_TRUE(picture.loaded());
@@ -109,6 +127,12 @@ TEST(WindowScreenshot, PreviewSceneShowsItsParts) {
         << "the dark microphone glyph on the talk control";
     EXPECT_GT(picture.BrightPixels(130, 765, 410, 805), 150) << "the toast's text";
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowScreenshot,
+                         ::testing::Values(RendererCase{"Software", "software", "CPU)"},
+                                           RendererCase{"OpenGl", "opengl", "OpenGL)"},
+                                           RendererCase{"Auto", "auto", "CPU)"}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Without the posts' wake-ups the idle loop would sleep on: the timeout ends it and the test fails.
 TEST(WindowIdle, PostsWakeAnIdleWindowThatOtherwiseDrawsNothing) {

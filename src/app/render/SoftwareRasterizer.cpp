@@ -1,0 +1,914 @@
+#include "app/render/SoftwareRasterizer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <imgui.h>
+#include <type_traits>
+
+namespace orvane {
+namespace {
+
+// Vertex positions snap to 1/256 pixel, as a GPU's do; coverage is then decided exactly in
+// integers. Positions beyond ±2^20 pixels are clamped there, which keeps every edge function
+// product below 2^60.
+constexpr int64_t kOne = 256;
+constexpr int64_t kHalf = kOne / 2;
+constexpr float kMaxCoordinate = 1 << 20;
+constexpr int kMaxTargetSide = 1 << 20;
+
+int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t n, int64_t d) { // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n > 0) ? q + 1 : q;
+}
+
+// The first pixel whose centre lies at or after the fixed-point coordinate `edge`.
+int64_t FirstPixelFrom(int64_t edge) {
+    return CeilDiv(edge - kHalf, kOne);
+}
+
+// The first pixel whose centre lies after the fixed-point coordinate `edge`.
+int64_t FirstPixelAfter(int64_t edge) {
+    return FloorDiv(edge - kHalf, kOne) + 1;
+}
+
+// A half-open pixel rectangle.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Converts a float to int the way a C cast does, with NaN and out-of-range values clamped
+// first (a cast of those is undefined).
+int ClampToInt(float v) {
+    constexpr float kLimit = 1 << 30;
+    if (!(v > -kLimit))
+        return -(1 << 30);
+    return static_cast<int>(std::min(v, kLimit));
+}
+
+// Draw-data space to framebuffer pixels.
+struct Projection {
+    ImVec2 offset;
+    ImVec2 scale;
+    float X(float x) const { return (x - offset.x) * scale.x; }
+    float Y(float y) const { return (y - offset.y) * scale.y; }
+};
+
+// A command's clip rectangle as GL's scissor box takes it: truncated corner and size.
+PixelRect ScissorOf(const ImVec4& clip, const Projection& projection) {
+    const float minX = projection.X(clip.x), minY = projection.Y(clip.y);
+    const float maxX = projection.X(clip.z), maxY = projection.Y(clip.w);
+    if (!(maxX > minX) || !(maxY > minY))
+        return {};
+    const int x0 = ClampToInt(minX), y0 = ClampToInt(minY);
+    const int64_t x1 = int64_t{x0} + ClampToInt(maxX - minX);
+    const int64_t y1 = int64_t{y0} + ClampToInt(maxY - minY);
+    return {x0, y0, static_cast<int>(std::min<int64_t>(x1, kMaxTargetSide)),
+            static_cast<int>(std::min<int64_t>(y1, kMaxTargetSide))};
+}
+
+// A vertex in framebuffer space: position in 1/256 pixel, uv, colour as IM_COL32.
+struct Corner {
+    int64_t x = 0, y = 0;
+    float u = 0, v = 0;
+    ImU32 col = 0;
+};
+
+// False for a NaN position (nothing sensible to draw); infinities and huge values clamp.
+bool Snap(float pixels, int64_t& out) {
+    if (std::isnan(pixels))
+        return false;
+    out = static_cast<int64_t>(std::floor(std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate) * kOne + 0.5f));
+    return true;
+}
+
+bool ToCorner(const ImDrawVert& vertex, const Projection& projection, Corner& out) {
+    out.u = vertex.uv.x;
+    out.v = vertex.uv.y;
+    out.col = vertex.col;
+    return Snap(projection.X(vertex.pos.x), out.x) && Snap(projection.Y(vertex.pos.y), out.y);
+}
+
+// Sets `count` pixels to `value`. On x86-64 with a string store, which measured twice as fast as
+// a vector loop on a frame larger than the caches.
+void FillPixels(uint32_t* pixels, int count, uint32_t value) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (count >= 32) {
+        size_t n = static_cast<size_t>(count);
+        asm volatile("rep stosl" : "+D"(pixels), "+c"(n) : "a"(value) : "memory");
+        return;
+    }
+#endif
+    std::fill_n(pixels, count, value);
+}
+
+// A colour with channels 0..255 (floats: texels are filtered, colours interpolated).
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Unpack(ImU32 col) {
+    return {static_cast<float>(col & 0xFF), static_cast<float>((col >> 8) & 0xFF),
+            static_cast<float>((col >> 16) & 0xFF), static_cast<float>(col >> 24)};
+}
+
+// What the fragment stage outputs: texel × vertex colour.
+Rgba Modulate(const Rgba& texel, const Rgba& colour) {
+    constexpr float k = 1.0f / 255;
+    return {texel.r * colour.r * k, texel.g * colour.g * k, texel.b * colour.b * k, texel.a * colour.a * k};
+}
+
+// src·a + dst·(1 − a) per channel, rounded; alpha written opaque. `src` channels are 0..255.
+inline uint32_t BlendOver(uint32_t dst, const Rgba& src) {
+    const float a = std::clamp(src.a, 0.0f, 255.0f) * (1.0f / 255);
+    const auto channel = [&](int shift, float s) {
+        const float d = static_cast<float>((dst >> shift) & 0xFF);
+        return static_cast<uint32_t>(d + (std::clamp(s, 0.0f, 255.0f) - d) * a + 0.5f) << shift;
+    };
+    return 0xFF000000u | channel(16, src.r) | channel(8, src.g) | channel(0, src.b);
+}
+
+// dst·(1 − α) + src·α per channel with α = alpha16 / 65536 (below 65536), rounded; alpha written
+// opaque. Red and blue blend together in two 32-bit lanes of one 64-bit product.
+inline uint32_t BlendFixed(uint32_t dst, uint32_t srcRgb, uint32_t alpha16) {
+    const uint64_t keep = 65536 - alpha16;
+    const auto spread = [](uint32_t rgb) { return (uint64_t{rgb & 0xFF0000} << 16) | (rgb & 0xFF); };
+    const uint64_t rb = (spread(dst) * keep + spread(srcRgb) * alpha16 + 0x0000800000008000) >> 16;
+    const uint32_t g =
+        (((dst >> 8) & 0xFF) * static_cast<uint32_t>(keep) + ((srcRgb >> 8) & 0xFF) * alpha16 + 32768) >> 16;
+    return 0xFF000000u | static_cast<uint32_t>((rb >> 16) & 0xFF0000) | static_cast<uint32_t>(rb & 0xFF) |
+           g << 8;
+}
+
+// Paints spans in one colour. Integral colours (every solid shape: ImGui samples the atlas's
+// white texel) blend in exact integer arithmetic; others per pixel in float.
+class SolidPaint {
+public:
+    explicit SolidPaint(const Rgba& src) : _src(src) {
+        const auto integral = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+        const float a = std::clamp(std::round(src.a), 0.0f, 255.0f);
+        if (a == 0 && integral(src.a)) {
+            _mode = Mode::None;
+            return;
+        }
+        if (!integral(src.r) || !integral(src.g) || !integral(src.b) || !integral(src.a)) {
+            _mode = Mode::Float;
+            return;
+        }
+        const auto byte = [](float v) {
+            return static_cast<uint32_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+        };
+        const uint32_t r = byte(src.r), g = byte(src.g), b = byte(src.b), alpha = byte(src.a);
+        _opaque = 0xFF000000u | r << 16 | g << 8 | b;
+        _mode = alpha == 255 ? Mode::Opaque : Mode::Blend;
+        _keep = 255 - alpha;
+        _addRb = (r << 16 | b) * alpha;
+        _addG = g * alpha;
+    }
+
+    bool Visible() const { return _mode != Mode::None; }
+
+    void Fill(uint32_t* pixels, int count) const {
+        switch (_mode) {
+        case Mode::None:
+            return;
+        case Mode::Opaque:
+            FillPixels(pixels, count, _opaque);
+            return;
+        case Mode::Blend:
+            for (int i = 0; i < count; ++i) {
+                const uint32_t dst = pixels[i];
+                const uint32_t rb = Div255Pair((dst & 0x00FF00FF) * _keep + _addRb);
+                const uint32_t g = Div255Pair(((dst >> 8) & 0xFF) * _keep + _addG);
+                pixels[i] = 0xFF000000u | rb | g << 8;
+            }
+            return;
+        case Mode::Float:
+            for (int i = 0; i < count; ++i)
+                pixels[i] = BlendOver(pixels[i], _src);
+            return;
+        }
+    }
+
+private:
+    enum class Mode : uint8_t { None, Opaque, Blend, Float };
+
+    // Two 16-bit lanes (bits 0-15, 16-31), each at most 255 · 255, divided by 255 and rounded
+    // exactly, the result in bits 0-7 and 16-23.
+    static uint32_t Div255Pair(uint32_t v) {
+        v += 0x00800080;
+        return ((v + ((v >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    }
+
+    Rgba _src;
+    Mode _mode = Mode::None;
+    uint32_t _opaque = 0;
+    uint32_t _keep = 0;
+    uint32_t _addRb = 0;
+    uint32_t _addG = 0;
+};
+
+// GL_LINEAR along one axis with clamp to edge: the two texels a texture coordinate falls between
+// and the weight of the second.
+struct Tap {
+    int i0 = 0, i1 = 0;
+    float w = 0;
+    uint32_t w16 = 0; // w in 1/65536
+};
+
+inline Tap TapAt(float coordinate, int size) {
+    float t = coordinate * static_cast<float>(size) - 0.5f;
+    if (!(t > -1.0f)) // NaN too
+        t = -1.0f;
+    t = std::min(t, static_cast<float>(size));
+    const float floor = std::floor(t);
+    const int i = static_cast<int>(floor);
+    const float w = t - floor;
+    return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), w,
+            static_cast<uint32_t>(w * 65536 + 0.5f)};
+}
+
+float Lerp(float a, float b, float w) {
+    return a + (b - a) * w;
+}
+
+// A texture that samples as one colour: opaque white (no texture), opaque black (an empty one,
+// as GL samples an incomplete texture).
+class ConstantSampler {
+public:
+    explicit ConstantSampler(Rgba texel) : _texel(texel) {}
+    Tap TapX(float) const { return {}; }
+    Tap TapY(float) const { return {}; }
+    Rgba At(const Tap&, const Tap&) const { return _texel; }
+    Rgba At(float, float) const { return _texel; }
+
+private:
+    Rgba _texel;
+};
+
+class CoverageSampler {
+public:
+    explicit CoverageSampler(const SoftwareTexture& texture) : _t(texture) {}
+    Tap TapX(float u) const { return TapAt(u, _t.width); }
+    Tap TapY(float v) const { return TapAt(v, _t.height); }
+    Rgba At(float u, float v) const { return At(TapX(u), TapY(v)); }
+    Rgba At(const Tap& x, const Tap& y) const {
+        const uint8_t* row0 = _t.pixels + static_cast<ptrdiff_t>(y.i0) * _t.stride;
+        const uint8_t* row1 = _t.pixels + static_cast<ptrdiff_t>(y.i1) * _t.stride;
+        const float top = Lerp(row0[x.i0], row0[x.i1], x.w);
+        const float bottom = Lerp(row1[x.i0], row1[x.i1], x.w);
+        return {255, 255, 255, Lerp(top, bottom, y.w)};
+    }
+    const uint8_t* Row(int i) const { return _t.pixels + static_cast<ptrdiff_t>(i) * _t.stride; }
+    // Asks for the texels of a small block (a glyph) ahead of use: its rows lie a whole atlas
+    // row apart, each a cache miss the hardware does not foresee.
+    void Prefetch(int row0, int row1, int column0, int column1) const {
+        constexpr int kMostRows = 128, kLine = 64;
+        if (row1 - row0 >= kMostRows || column1 - column0 >= 4 * kLine)
+            return;
+        for (int r = row0; r <= row1; ++r)
+            for (int c = column0 & ~(kLine - 1); c <= column1; c += kLine)
+                __builtin_prefetch(Row(r) + c);
+    }
+
+private:
+    const SoftwareTexture& _t;
+};
+
+class RgbaSampler {
+public:
+    explicit RgbaSampler(const SoftwareTexture& texture) : _t(texture) {}
+    Tap TapX(float u) const { return TapAt(u, _t.width); }
+    Tap TapY(float v) const { return TapAt(v, _t.height); }
+    Rgba At(float u, float v) const { return At(TapX(u), TapY(v)); }
+    Rgba At(const Tap& x, const Tap& y) const {
+        const uint8_t* row0 = _t.pixels + static_cast<ptrdiff_t>(y.i0) * _t.stride;
+        const uint8_t* row1 = _t.pixels + static_cast<ptrdiff_t>(y.i1) * _t.stride;
+        const uint8_t* p00 = row0 + 4 * x.i0;
+        const uint8_t* p01 = row0 + 4 * x.i1;
+        const uint8_t* p10 = row1 + 4 * x.i0;
+        const uint8_t* p11 = row1 + 4 * x.i1;
+        float c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = Lerp(Lerp(p00[k], p01[k], x.w), Lerp(p10[k], p11[k], x.w), y.w);
+        return {c[0], c[1], c[2], c[3]};
+    }
+
+private:
+    const SoftwareTexture& _t;
+};
+
+// A texture that can be sampled: pixels, rows long enough, sides that texel arithmetic in float
+// handles exactly.
+bool Usable(const SoftwareTexture& texture) {
+    constexpr int kMostSide = 1 << 24;
+    const int bytes = texture.format == SoftwareTexture::Format::Coverage8 ? 1 : 4;
+    return texture.pixels && texture.width > 0 && texture.height > 0 && texture.width <= kMostSide &&
+           texture.height <= kMostSide && texture.stride >= int64_t{texture.width} * bytes;
+}
+
+// The drawing target's rows.
+class Surface {
+public:
+    explicit Surface(const PixelTarget& target)
+        : _base(reinterpret_cast<uint8_t*>(target.pixels)),
+          _stride(target.stride), _bounds{0, 0, std::min(target.width, kMaxTargetSide),
+                                          std::min(target.height, kMaxTargetSide)} {
+        const bool valid = target.pixels && target.width > 0 && target.height > 0 && target.stride % 4 == 0 &&
+                           target.stride / 4 >= target.width;
+        if (!valid)
+            _bounds = {};
+    }
+    const PixelRect& bounds() const { return _bounds; }
+    uint32_t* Row(int y) const {
+        return reinterpret_cast<uint32_t*>(_base + static_cast<ptrdiff_t>(y) * _stride);
+    }
+
+private:
+    uint8_t* _base;
+    int _stride;
+    PixelRect _bounds;
+};
+
+// The most vertices of a polygon drawn at once; longer fans are drawn in pieces.
+constexpr int kMaxPolygon = 64;
+
+int Sign(int64_t v) {
+    return (v > 0) - (v < 0);
+}
+
+// +1 when the polygon is convex and runs clockwise on screen (the edge functions' positive
+// side inside), -1 when convex and counter-clockwise, 0 when not convex or degenerate. Repeated
+// points are ignored; the edge directions must turn one way and wind once.
+int ConvexWinding(const Corner* const* v, int count) {
+    int64_t dx[kMaxPolygon], dy[kMaxPolygon];
+    int edges = 0;
+    for (int i = 0; i < count; ++i) {
+        const Corner& from = *v[i];
+        const Corner& to = *v[(i + 1) % count];
+        if (from.x != to.x || from.y != to.y) {
+            dx[edges] = to.x - from.x;
+            dy[edges] = to.y - from.y;
+            ++edges;
+        }
+    }
+    int winding = 0, xFlips = 0, yFlips = 0, lastX = 0, lastY = 0;
+    for (int pass = 0; pass < 2; ++pass) // the second pass counts the flips across the wrap
+        for (int i = 0; i < edges; ++i) {
+            const int sx = Sign(dx[i]), sy = Sign(dy[i]);
+            if (pass == 1) {
+                xFlips += sx != 0 && lastX != 0 && sx != lastX;
+                yFlips += sy != 0 && lastY != 0 && sy != lastY;
+            }
+            lastX = sx != 0 ? sx : lastX;
+            lastY = sy != 0 ? sy : lastY;
+            if (pass == 1)
+                continue;
+            const int j = (i + 1) % edges;
+            const int turn = Sign(dx[i] * dy[j] - dy[i] * dx[j]);
+            if (turn == 0 && dx[i] * dx[j] + dy[i] * dy[j] < 0)
+                return 0; // folds back on itself
+            if (turn != 0 && winding != 0 && turn != winding)
+                return 0;
+            winding = turn != 0 ? turn : winding;
+        }
+    return xFlips <= 2 && yFlips <= 2 ? winding : 0;
+}
+
+// The pixels whose centres lie inside a convex polygon, row by row. A centre exactly on an edge
+// counts as inside on left and bottom edges only: GL's top-left rule in its own window
+// coordinates, whose y points up. So a pixel on the edge two triangles share is drawn once, and
+// edges on pixel centres fall where Mesa's GL puts them. A row's span is bounded by the edges
+// that reach its height only, so a polygon of many edges costs little more per row than a
+// triangle.
+template <int kMaxVertices> class ConvexCoverage {
+public:
+    // `v` runs so that the inside is on the positive side of every edge (clockwise on screen);
+    // count <= kMaxVertices. False when no pixel of `clip` is covered.
+    bool Setup(const Corner* const* v, int count, const PixelRect& clip) {
+        int64_t minX = v[0]->x, maxX = minX, minY = v[0]->y, maxY = minY;
+        _count = 0;
+        for (int i = 0; i < count; ++i) {
+            const Corner& from = *v[i];
+            const Corner& to = *v[(i + 1) % count];
+            minX = std::min(minX, from.x);
+            maxX = std::max(maxX, from.x);
+            minY = std::min(minY, from.y);
+            maxY = std::max(maxY, from.y);
+            if (from.x == to.x && from.y == to.y)
+                continue;
+            Edge& e = _edges[_count++];
+            e.a = from.y - to.y;
+            e.b = to.x - from.x;
+            e.c = -(e.a * from.x + e.b * from.y);
+            // On screen (y down, clockwise) a left edge runs up, a bottom edge runs left.
+            e.bias = (e.a > 0 || (e.a == 0 && e.b < 0)) ? 0 : 1;
+            e.top = std::min(from.y, to.y);
+            e.bottom = std::max(from.y, to.y);
+        }
+        _box = Intersect(clip,
+                         {static_cast<int>(FirstPixelFrom(minX)), static_cast<int>(FirstPixelFrom(minY)),
+                          static_cast<int>(FirstPixelAfter(maxX)), static_cast<int>(FirstPixelAfter(maxY))});
+        return _count >= 3 && !_box.Empty();
+    }
+
+    // Calls span(y, x0, x1) for each row's covered pixels [x0, x1), top to bottom.
+    //
+    // Pixel x is inside a sloped edge when a·(256x + 128) + b·py + c >= bias, that is when
+    // x >= −floor(m / 256a) (a > 0) or x <= floor(m / −256a) (a < 0), with
+    // m = b·py + c + 128a − bias. Each such bound is kept as a quotient and remainder and stepped
+    // from row to row without dividing, over the rows the edge spans only.
+    template <class Span> void ForEachSpan(Span&& span) const {
+        struct Bound {
+            int first, last; // the rows whose centres lie within the edge's extent: those it bounds
+            int64_t q, r, d, stepQ, stepR;
+        };
+        Bound bounds[kMaxVertices];
+        for (int i = 0; i < _count; ++i) {
+            const Edge& e = _edges[i];
+            Bound& bound = bounds[i];
+            bound.first = static_cast<int>(std::max<int64_t>(_box.y0, FirstPixelFrom(e.top)));
+            bound.last = static_cast<int>(std::min<int64_t>(_box.y1 - 1, FirstPixelAfter(e.bottom) - 1));
+            if (e.a == 0 || bound.first > bound.last)
+                continue;
+            const int64_t m = e.b * (bound.first * kOne + kHalf) + e.c + e.a * kHalf - e.bias;
+            const int64_t step = e.b * kOne; // m's change from one row to the next
+            bound.d = (e.a > 0 ? e.a : -e.a) * kOne;
+            bound.q = FloorDiv(m, bound.d);
+            bound.r = m - bound.q * bound.d;
+            bound.stepQ = FloorDiv(step, bound.d);
+            bound.stepR = step - bound.stepQ * bound.d;
+        }
+        for (int y = _box.y0; y < _box.y1; ++y) {
+            int64_t x0 = _box.x0, x1 = _box.x1;
+            for (int i = 0; i < _count; ++i) {
+                Bound& bound = bounds[i];
+                if (y < bound.first || y > bound.last)
+                    continue; // a convex polygon's other edges hold the whole row
+                const Edge& e = _edges[i];
+                if (e.a == 0) {
+                    if (e.b * (y * kOne + kHalf) + e.c < e.bias)
+                        x1 = x0;
+                    continue;
+                }
+                if (e.a > 0)
+                    x0 = std::max(x0, -bound.q);
+                else
+                    x1 = std::min(x1, bound.q + 1);
+                bound.q += bound.stepQ;
+                bound.r += bound.stepR;
+                if (bound.r >= bound.d) {
+                    bound.r -= bound.d;
+                    ++bound.q;
+                }
+            }
+            if (x0 < x1)
+                span(y, static_cast<int>(x0), static_cast<int>(x1));
+        }
+    }
+
+    // Edge i's function's gradient: E = a·px + b·py + c.
+    int64_t EdgeA(int i) const { return _edges[i].a; }
+    int64_t EdgeB(int i) const { return _edges[i].b; }
+
+private:
+    struct Edge {
+        int64_t a, b, c;     // E(px, py) = a·px + b·py + c over fixed-point sample positions
+        int64_t bias;        // inside when E >= bias: 0 on left and bottom edges, 1 elsewhere
+        int64_t top, bottom; // the edge's extent in y
+    };
+
+    Edge _edges[kMaxVertices];
+    int _count = 0;
+    PixelRect _box;
+};
+
+// One triangle's coverage and the barycentric interpolation of its vertices' attributes.
+class Triangle {
+public:
+    // False when nothing of it is to be drawn (zero area, outside `clip`).
+    bool Setup(const Corner& a, const Corner& b, const Corner& c, const PixelRect& clip) {
+        _v[0] = &a;
+        _v[1] = &b;
+        _v[2] = &c;
+        int64_t area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (area == 0)
+            return false;
+        _swapped = area < 0;
+        if (_swapped) { // make every edge function positive inside
+            std::swap(_v[1], _v[2]);
+            area = -area;
+        }
+        _area = static_cast<double>(area);
+        return _coverage.Setup(_v, 3, clip);
+    }
+
+    template <class Span> void ForEachSpan(Span&& span) const { _coverage.ForEachSpan(span); }
+
+    // A per-vertex attribute (given in the order of the Setup arguments) interpolated over the
+    // triangle: its value at pixel centres, relative to the first vertex for precision.
+    class Plane {
+    public:
+        float At(int x, int y) const {
+            return static_cast<float>(_origin + _dx * static_cast<double>(x * kOne + kHalf - _x0) +
+                                      _dy * static_cast<double>(y * kOne + kHalf - _y0));
+        }
+        float Step() const { return static_cast<float>(_dx * kOne); } // one pixel to the right
+
+    private:
+        friend class Triangle;
+        double _origin = 0, _dx = 0, _dy = 0;
+        int64_t _x0 = 0, _y0 = 0;
+    };
+    Plane PlaneOf(float f0, float f1, float f2) const {
+        // Edge 2 weighs the second vertex, edge 0 the third (each the vertex opposite it).
+        const double d1 = (static_cast<double>(_swapped ? f2 : f1) - f0) / _area;
+        const double d2 = (static_cast<double>(_swapped ? f1 : f2) - f0) / _area;
+        Plane plane;
+        plane._origin = f0;
+        plane._dx =
+            d1 * static_cast<double>(_coverage.EdgeA(2)) + d2 * static_cast<double>(_coverage.EdgeA(0));
+        plane._dy =
+            d1 * static_cast<double>(_coverage.EdgeB(2)) + d2 * static_cast<double>(_coverage.EdgeB(0));
+        plane._x0 = _v[0]->x;
+        plane._y0 = _v[0]->y;
+        return plane;
+    }
+
+private:
+    const Corner* _v[3] = {};
+    bool _swapped = false; // _v holds the second and third vertices swapped
+    double _area = 1;
+    ConvexCoverage<3> _coverage;
+};
+
+// Two triangles that tile an axis-aligned rectangle with one colour on all four corners and uv
+// that varies with x and y separately (or not at all): what ImGui makes of every filled
+// rectangle, glyph and image.
+struct Rectangle {
+    int64_t x0, y0, x1, y1; // fixed point, x0 < x1, y0 < y1
+    ImVec2 uv0, uv1;        // at (x0, y0) and (x1, y1)
+    ImU32 col;
+};
+
+bool MatchRectangle(const Corner* first, const Corner* second, Rectangle& out) {
+    const int64_t x0 = std::min({first[0].x, first[1].x, first[2].x});
+    const int64_t x1 = std::max({first[0].x, first[1].x, first[2].x});
+    const int64_t y0 = std::min({first[0].y, first[1].y, first[2].y});
+    const int64_t y1 = std::max({first[0].y, first[1].y, first[2].y});
+    if (x0 == x1 || y0 == y1)
+        return false;
+    const ImU32 col = first[0].col;
+    // Corner k: bit 0 = right, bit 1 = bottom. Each triangle must hold three distinct corners, and
+    // the two must miss opposite ones (else they overlap).
+    const Corner* at[4] = {};
+    int missing[2] = {};
+    for (int t = 0; t < 2; ++t) {
+        const Corner* tri = t == 0 ? first : second;
+        int seen = 0;
+        for (int i = 0; i < 3; ++i) {
+            const Corner& c = tri[i];
+            if ((c.x != x0 && c.x != x1) || (c.y != y0 && c.y != y1) || c.col != col)
+                return false;
+            const int k = (c.x == x1 ? 1 : 0) | (c.y == y1 ? 2 : 0);
+            if (seen & (1 << k))
+                return false;
+            seen |= 1 << k;
+            if (at[k] && (at[k]->u != c.u || at[k]->v != c.v))
+                return false;
+            at[k] = &c;
+        }
+        missing[t] = std::countr_zero(static_cast<unsigned>(~seen & 0xF));
+    }
+    if ((missing[0] ^ missing[1]) != 3)
+        return false;
+    // u must follow x alone and v y alone.
+    if (at[0]->u != at[2]->u || at[1]->u != at[3]->u || at[0]->v != at[1]->v || at[2]->v != at[3]->v)
+        return false;
+    out = {x0, y0, x1, y1, {at[0]->u, at[0]->v}, {at[3]->u, at[3]->v}, col};
+    return true;
+}
+
+// Draws one command's triangles through one kind of texture sampler.
+template <class Sampler> class CommandPainter {
+public:
+    CommandPainter(const Surface& surface, const PixelRect& clip, const Sampler& sampler)
+        : _surface(surface), _clip(clip), _sampler(sampler) {}
+
+    void Draw(const Corner* tri) {
+        if ((tri[0].col | tri[1].col | tri[2].col) >> 24 == 0)
+            return; // fully transparent
+        Triangle triangle;
+        if (!triangle.Setup(tri[0], tri[1], tri[2], _clip))
+            return;
+        const bool oneColour = tri[0].col == tri[1].col && tri[1].col == tri[2].col;
+        const bool oneUv =
+            tri[0].u == tri[1].u && tri[1].u == tri[2].u && tri[0].v == tri[1].v && tri[1].v == tri[2].v;
+        if (oneColour && oneUv) {
+            const SolidPaint paint(Modulate(_sampler.At(tri[0].u, tri[0].v), Unpack(tri[0].col)));
+            if (paint.Visible())
+                triangle.ForEachSpan(
+                    [&](int y, int x0, int x1) { paint.Fill(_surface.Row(y) + x0, x1 - x0); });
+        } else if (oneColour) {
+            Shade<false, true>(triangle, tri);
+        } else if (oneUv && (((tri[0].col ^ tri[1].col) | (tri[0].col ^ tri[2].col)) & 0xFFFFFF) == 0) {
+            ShadeFading(triangle, tri);
+        } else if (oneUv) {
+            Shade<true, false>(triangle, tri);
+        } else {
+            Shade<true, true>(triangle, tri);
+        }
+    }
+
+    void Draw(const Rectangle& rect) {
+        if (rect.col >> 24 == 0)
+            return;
+        const PixelRect box = Intersect(
+            _clip, {static_cast<int>(FirstPixelFrom(rect.x0)), static_cast<int>(FirstPixelAfter(rect.y0)),
+                    static_cast<int>(FirstPixelFrom(rect.x1)), static_cast<int>(FirstPixelAfter(rect.y1))});
+        if (box.Empty())
+            return;
+        const Rgba colour = Unpack(rect.col);
+        if (rect.uv0.x == rect.uv1.x && rect.uv0.y == rect.uv1.y) {
+            const SolidPaint paint(Modulate(_sampler.At(rect.uv0.x, rect.uv0.y), colour));
+            if (!paint.Visible())
+                return;
+            for (int y = box.y0; y < box.y1; ++y)
+                paint.Fill(_surface.Row(y) + box.x0, box.x1 - box.x0);
+            return;
+        }
+        // uv at pixel centres: linear in x and in y between the rectangle's edges.
+        const double w = static_cast<double>(rect.x1 - rect.x0), h = static_cast<double>(rect.y1 - rect.y0);
+        const double du = (rect.uv1.x - rect.uv0.x) / w * kOne, dv = (rect.uv1.y - rect.uv0.y) / h * kOne;
+        const double u0 = rect.uv0.x + du * (static_cast<double>(box.x0 * kOne + kHalf - rect.x0) / kOne);
+        const double v0 = rect.uv0.y + dv * (static_cast<double>(box.y0 * kOne + kHalf - rect.y0) / kOne);
+        // The texel columns of each pixel column are found once, a chunk of columns at a time.
+        constexpr int kChunk = 256;
+        Tap columns[kChunk];
+        for (int chunk = box.x0; chunk < box.x1; chunk += kChunk) {
+            const int end = std::min(box.x1, chunk + kChunk);
+            for (int x = chunk; x < end; ++x)
+                columns[x - chunk] = _sampler.TapX(static_cast<float>(u0 + du * (x - box.x0)));
+            if constexpr (std::is_same_v<Sampler, CoverageSampler>) {
+                const Tap first = _sampler.TapY(static_cast<float>(v0));
+                const Tap last = _sampler.TapY(static_cast<float>(v0 + dv * (box.y1 - 1 - box.y0)));
+                _sampler.Prefetch(std::min(first.i0, last.i0), std::max(first.i1, last.i1),
+                                  std::min(columns[0].i0, columns[end - chunk - 1].i0),
+                                  std::max(columns[0].i1, columns[end - chunk - 1].i1));
+            }
+            for (int y = box.y0; y < box.y1; ++y) {
+                const Tap row = _sampler.TapY(static_cast<float>(v0 + dv * (y - box.y0)));
+                uint32_t* pixels = _surface.Row(y) + chunk;
+                const Tap* column = columns;
+                if constexpr (std::is_same_v<Sampler, CoverageSampler>)
+                    BlendCoverage(pixels, end - chunk, column, row, rect.col);
+                else
+                    for (int i = 0; i < end - chunk; ++i) {
+                        const Rgba texel = _sampler.At(column[i], row);
+                        if (texel.a != 0)
+                            pixels[i] = BlendOver(pixels[i], Modulate(texel, colour));
+                    }
+            }
+        }
+    }
+
+    // Draws a polygon of the colour and uv of its first vertex, as its fan triangulation would be
+    // drawn, when it is convex (ImGui's filled shapes: rounded rectangles, circles, convex paths).
+    // False, drawing nothing, when it is not.
+    bool DrawConvex(const Corner* const* v, int count) {
+        const int winding = ConvexWinding(v, count);
+        if (winding == 0)
+            return false;
+        const Corner* ordered[kMaxPolygon];
+        for (int i = 0; i < count; ++i)
+            ordered[i] = winding > 0 ? v[i] : v[count - 1 - i];
+        ConvexCoverage<kMaxPolygon> coverage;
+        const SolidPaint paint(Modulate(_sampler.At(v[0]->u, v[0]->v), Unpack(v[0]->col)));
+        if (paint.Visible() && coverage.Setup(ordered, count, _clip))
+            coverage.ForEachSpan([&](int y, int x0, int x1) { paint.Fill(_surface.Row(y) + x0, x1 - x0); });
+        return true;
+    }
+
+private:
+    // Text: a coverage texture in one colour, filtered and blended in integers (coverage in
+    // 1/65536 of a level, 0 .. 255 · 65536).
+    void BlendCoverage(uint32_t* pixels, int count, const Tap* columns, const Tap& row, ImU32 col) const {
+        // Rows on texel centres (most text) read one texel row, others two.
+        if (row.w16 == 0)
+            BlendCoverage<false>(pixels, count, columns, row, col);
+        else
+            BlendCoverage<true>(pixels, count, columns, row, col);
+    }
+    template <bool kTwoRows>
+    void BlendCoverage(uint32_t* pixels, int count, const Tap* columns, const Tap& row, ImU32 col) const {
+        const uint32_t rgb = (col & 0xFF) << 16 | (col & 0xFF00) | ((col >> 16) & 0xFF);
+        // alpha16 = coverage · (colour alpha / 255) / 255, by one multiply with 32 fraction bits.
+        const uint64_t alphaScale = ((uint64_t{col >> 24} << 32) + 65025 / 2) / 65025;
+        const uint8_t* top = _sampler.Row(row.i0);
+        const uint8_t* bottom = _sampler.Row(row.i1);
+        const uint32_t wy = row.w16;
+        for (int i = 0; i < count; ++i) {
+            const Tap& x = columns[i];
+            const uint32_t t0 = top[x.i0], t1 = top[x.i1];
+            const uint32_t b0 = kTwoRows ? bottom[x.i0] : 0, b1 = kTwoRows ? bottom[x.i1] : 0;
+            if ((t0 | t1 | b0 | b1) == 0)
+                continue; // most of a glyph's box
+            uint32_t coverage = t0 * (65536 - x.w16) + t1 * x.w16;
+            if constexpr (kTwoRows) {
+                const uint32_t below = b0 * (65536 - x.w16) + b1 * x.w16;
+                coverage = static_cast<uint32_t>(
+                    (uint64_t{coverage} * (65536 - wy) + uint64_t{below} * wy + 32768) >> 16);
+            }
+            const auto alpha16 = static_cast<uint32_t>((coverage * alphaScale + (1ull << 31)) >> 32);
+            pixels[i] = alpha16 >= 65536 ? 0xFF000000u | rgb : BlendFixed(pixels[i], rgb, alpha16);
+        }
+    }
+
+    // One colour whose alpha varies over the triangle: ImGui's anti-aliasing fringe, blended in
+    // integers when the texel is opaque white (as the atlas's white texel is).
+    void ShadeFading(const Triangle& triangle, const Corner* tri) {
+        const Rgba texel = _sampler.At(tri[0].u, tri[0].v);
+        if (texel.r != 255 || texel.g != 255 || texel.b != 255 || texel.a != 255) {
+            Shade<true, false>(triangle, tri);
+            return;
+        }
+        const ImU32 col = tri[0].col;
+        const uint32_t rgb = (col & 0xFF) << 16 | (col & 0xFF00) | ((col >> 16) & 0xFF);
+        constexpr float kScale = 65536.0f / 255;
+        const Triangle::Plane alpha = triangle.PlaneOf(static_cast<float>(tri[0].col >> 24) * kScale,
+                                                       static_cast<float>(tri[1].col >> 24) * kScale,
+                                                       static_cast<float>(tri[2].col >> 24) * kScale);
+        triangle.ForEachSpan([&](int y, int x0, int x1) {
+            uint32_t* row = _surface.Row(y);
+            float a = alpha.At(x0, y);
+            const float step = alpha.Step();
+            for (int x = x0; x < x1; ++x, a += step) {
+                const auto alpha16 = static_cast<uint32_t>(std::clamp(a + 0.5f, 0.0f, 65536.0f));
+                if (alpha16 != 0)
+                    row[x] = alpha16 >= 65536 ? 0xFF000000u | rgb : BlendFixed(row[x], rgb, alpha16);
+            }
+        });
+    }
+
+    template <bool kColourVaries, bool kUvVaries> void Shade(const Triangle& triangle, const Corner* tri) {
+        const Rgba ca = Unpack(tri[0].col), cb = Unpack(tri[1].col), cc = Unpack(tri[2].col);
+        const Triangle::Plane r = triangle.PlaneOf(ca.r, cb.r, cc.r), g = triangle.PlaneOf(ca.g, cb.g, cc.g),
+                              b = triangle.PlaneOf(ca.b, cb.b, cc.b), a = triangle.PlaneOf(ca.a, cb.a, cc.a),
+                              u = triangle.PlaneOf(tri[0].u, tri[1].u, tri[2].u),
+                              v = triangle.PlaneOf(tri[0].v, tri[1].v, tri[2].v);
+        const Rgba flatTexel = _sampler.At(tri[0].u, tri[0].v);
+        triangle.ForEachSpan([&](int y, int x0, int x1) {
+            uint32_t* row = _surface.Row(y);
+            Rgba colour = ca, step{};
+            if constexpr (kColourVaries) {
+                colour = {r.At(x0, y), g.At(x0, y), b.At(x0, y), a.At(x0, y)};
+                step = {r.Step(), g.Step(), b.Step(), a.Step()};
+            }
+            float uAt = 0, vAt = 0;
+            if constexpr (kUvVaries) {
+                uAt = u.At(x0, y);
+                vAt = v.At(x0, y);
+            }
+            for (int x = x0; x < x1; ++x) {
+                Rgba texel = flatTexel;
+                if constexpr (kUvVaries) {
+                    texel = _sampler.At(uAt, vAt);
+                    uAt += u.Step();
+                    vAt += v.Step();
+                }
+                row[x] = BlendOver(row[x], Modulate(texel, colour));
+                if constexpr (kColourVaries) {
+                    colour.r += step.r;
+                    colour.g += step.g;
+                    colour.b += step.b;
+                    colour.a += step.a;
+                }
+            }
+        });
+    }
+
+    const Surface& _surface;
+    PixelRect _clip;
+    const Sampler& _sampler;
+};
+
+template <class Sampler>
+void DrawTriangles(const ImDrawList& list, const ImDrawCmd& cmd, const Projection& projection,
+                   const Surface& surface, const PixelRect& clip, const Sampler& sampler) {
+    const auto idxSize = static_cast<unsigned>(list.IdxBuffer.Size);
+    const auto vtxSize = static_cast<unsigned>(list.VtxBuffer.Size);
+    if (cmd.IdxOffset > idxSize || cmd.VtxOffset > vtxSize)
+        return;
+    const unsigned triangles = std::min(cmd.ElemCount, idxSize - cmd.IdxOffset) / 3;
+    const ImDrawIdx* indices = list.IdxBuffer.Data + cmd.IdxOffset;
+    const ImDrawVert* vertices = list.VtxBuffer.Data + cmd.VtxOffset;
+    const unsigned vertexCount = vtxSize - cmd.VtxOffset;
+    const auto fetchVertex = [&](unsigned index, Corner& out) {
+        return index < vertexCount && ToCorner(vertices[index], projection, out);
+    };
+    const auto fetch = [&](unsigned t, Corner* out) {
+        return fetchVertex(indices[3 * t], out[0]) && fetchVertex(indices[3 * t + 1], out[1]) &&
+               fetchVertex(indices[3 * t + 2], out[2]);
+    };
+    // Triangles t, t+1, ... of a fan (a, b1, b2), (a, b2, b3), ...: how many, at most enough
+    // for one polygon.
+    const auto fanLength = [&](unsigned t) {
+        unsigned length = 1;
+        while (t + length < triangles && length + 2 < kMaxPolygon &&
+               indices[3 * (t + length)] == indices[3 * t] &&
+               indices[3 * (t + length) + 1] == indices[3 * (t + length) - 1])
+            ++length;
+        return length;
+    };
+
+    CommandPainter<Sampler> painter(surface, clip, sampler);
+    Corner tri[3], next[3], fan[kMaxPolygon];
+    const Corner* polygon[kMaxPolygon];
+    for (unsigned t = 0; t < triangles;) {
+        if (!fetch(t, tri)) {
+            ++t;
+            continue;
+        }
+        Rectangle rect;
+        if (t + 1 < triangles && fetch(t + 1, next) && MatchRectangle(tri, next, rect)) {
+            painter.Draw(rect);
+            t += 2;
+            continue;
+        }
+        // A fan's vertices while they share the first one's colour and uv (ImGui's fill of a
+        // convex path goes on with its anti-aliased fringe from the same first vertex).
+        const int most = static_cast<int>(fanLength(t)) + 2;
+        int count = 0;
+        while (count < most &&
+               fetchVertex(indices[3 * t + (count < 2 ? count : 3 * (count - 2) + 2)], fan[count]) &&
+               fan[count].col == fan[0].col && fan[count].u == fan[0].u && fan[count].v == fan[0].v) {
+            polygon[count] = &fan[count];
+            ++count;
+        }
+        const unsigned length = count >= 4 ? static_cast<unsigned>(count - 2) : 1;
+        if (length >= 2) {
+            if (!painter.DrawConvex(polygon, count)) {
+                for (unsigned k = 0; k < length; ++k)
+                    if (fetch(t + k, tri))
+                        painter.Draw(tri);
+            }
+            t += length;
+            continue;
+        }
+        painter.Draw(tri);
+        ++t;
+    }
+}
+
+} // namespace
+
+void SoftwareRasterizer::Clear(const PixelTarget& target, uint32_t rgb) {
+    const Surface surface(target);
+    const PixelRect& bounds = surface.bounds();
+    for (int y = bounds.y0; y < bounds.y1; ++y)
+        FillPixels(surface.Row(y), bounds.x1, 0xFF000000u | (rgb & 0xFFFFFF));
+}
+
+void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target) {
+    const Surface surface(target);
+    if (surface.bounds().Empty() || !data.CmdLists)
+        return;
+    const Projection projection{data.DisplayPos, data.FramebufferScale};
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList* list = data.CmdLists[n];
+        if (!list)
+            continue;
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) {
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                    cmd.UserCallback(list, &cmd);
+                continue;
+            }
+            const PixelRect clip = Intersect(ScissorOf(cmd.ClipRect, projection), surface.bounds());
+            if (clip.Empty())
+                continue;
+            const auto* texture = static_cast<const SoftwareTexture*>(cmd.TextureId);
+            if (!texture)
+                DrawTriangles(*list, cmd, projection, surface, clip, ConstantSampler({255, 255, 255, 255}));
+            else if (!Usable(*texture))
+                DrawTriangles(*list, cmd, projection, surface, clip, ConstantSampler({0, 0, 0, 255}));
+            else if (texture->format == SoftwareTexture::Format::Coverage8)
+                DrawTriangles(*list, cmd, projection, surface, clip, CoverageSampler(*texture));
+            else
+                DrawTriangles(*list, cmd, projection, surface, clip, RgbaSampler(*texture));
+        }
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+struct ImDrawData;
+
+namespace orvane {
+
+// A picture the CPU renderer samples; a draw command's texture id points at one (a null id
+// samples as opaque white).
+struct SoftwareTexture {
+    enum class Format : uint8_t {
+        Coverage8, // one byte a texel, sampled as white with that alpha (the font atlas)
+        Rgba8,     // four bytes a texel in the order R, G, B, A (video pictures)
+    };
+    Format format = Format::Rgba8;
+    int width = 0;
+    int height = 0;
+    int stride = 0; // bytes from one row to the next
+    const uint8_t* pixels = nullptr;
+};
+
+// Where the CPU renderer draws: 32-bit pixels 0xAARRGGBB in native byte order, of which it
+// writes alpha as 0xFF (an opaque window). The stride is a multiple of 4 of at least 4 · width.
+struct PixelTarget {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0; // bytes from one row to the next
+};
+
+// Draws ImGui's draw data on the CPU, the way ImGui's OpenGL backend has the GPU draw it, for
+// machines whose GL would be a software rasteriser anyway. Main thread (any one thread at a time).
+//
+// What it draws matches GL (Mesa's llvmpipe) to within a level or two per channel:
+//  - positions (pos − DisplayPos) · FramebufferScale, snapped to 1/256 pixel; each command
+//    clipped to its ClipRect as GL's scissor box (corner and size truncated) and to the target;
+//  - a pixel is drawn when its centre lies inside a triangle; a centre exactly on an edge counts
+//    on left and bottom edges only (GL's top-left rule in its y-up window coordinates), so the
+//    two triangles of a quad draw each pixel once;
+//  - colour and uv interpolated at the pixel centre; the texel filtered bilinearly with clamp to
+//    edge (a null texture id is opaque white, an empty or malformed texture opaque black, as GL
+//    samples an incomplete one); source = texel × colour; dst = src·a + dst·(1 − a), alpha 0xFF.
+// Callbacks run in order; ImDrawCallback_ResetRenderState is skipped. Bad input (indices past the
+// vertices, NaN or huge coordinates, a target with rows shorter than its width or a stride that
+// is not a whole number of pixels) never writes outside the target and the clip rectangle;
+// positions beyond ±2^20 pixels are clamped there, and a target side beyond 2^20 pixels is drawn
+// up to that.
+//
+// ImGui's common shapes take fast paths: axis-aligned rectangles (fills, glyphs, images), convex
+// fans in one colour (rounded rectangles, circles) and anti-aliasing fringes.
+//
+//   SoftwareRasterizer rasterizer;
+//   rasterizer.Clear(target, 0x202124);
+//   rasterizer.Draw(*ImGui::GetDrawData(), target);
+class SoftwareRasterizer {
+public:
+    // Fills the whole target with the opaque colour `rgb` (0xRRGGBB; the top byte is ignored).
+    void Clear(const PixelTarget& target, uint32_t rgb);
+    // Draws every command of `data` over what the target holds.
+    void Draw(const ImDrawData& data, const PixelTarget& target);
+};
+
+} // namespace orvane
