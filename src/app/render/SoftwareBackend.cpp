@@ -68,6 +68,8 @@ void SoftwareBackend::UploadFonts(ImFontAtlas& atlas) {
     // The atlas keeps these pixels until its next build, which calls UploadFonts again.
     atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
     _fontTexture = {SoftwareTexture::Format::Coverage8, width, height, width, coverage};
+    // The new pixels may lie where the old ones did: their kept glyph coverage is stale.
+    _rasterizer.ForgetTextures();
     atlas.SetTexID(&_fontTexture);
 }
 

@@ -239,6 +239,13 @@ inline Tap TapAt(float coordinate, int size) {
             static_cast<uint32_t>(w * 65536 + 0.5f)};
 }
 
+// The texel columns of a run of pixel columns, found once for all the rows of a rectangle.
+struct ColumnTaps {
+    static constexpr int kMost = 256;
+    Tap at[kMost];
+    int count = 0;
+};
+
 float Lerp(float a, float b, float w) {
     return a + (b - a) * w;
 }
@@ -270,11 +277,25 @@ public:
         const float bottom = Lerp(row1[x.i0], row1[x.i1], x.w);
         return {255, 255, 255, Lerp(top, bottom, y.w)};
     }
-    const uint8_t* Row(int i) const { return _t.pixels + static_cast<ptrdiff_t>(i) * _t.stride; }
-    // Asks for the texels of a small block (a glyph) ahead of use: its rows lie a whole atlas
-    // row apart, each a cache miss the hardware does not foresee.
-    void Prefetch(int row0, int row1, int column0, int column1) const {
+    const SoftwareTexture& texture() const { return _t; }
+
+    // The coverage at `columns` of one row, filtered in integers: 1/65536 of a level,
+    // 0 .. 255 · 65536.
+    void Filter(const ColumnTaps& columns, const Tap& row, uint32_t* out) const {
+        // Rows on texel centres (most text) read one texel row, others two.
+        if (row.w16 == 0)
+            Filter<false>(columns, row, out);
+        else
+            Filter<true>(columns, row, out);
+    }
+
+    // Asks for the texels of a small block (a glyph) between two rows ahead of use: its rows lie
+    // a whole atlas row apart, each a cache miss the hardware does not foresee.
+    void Prefetch(const ColumnTaps& columns, const Tap& firstRow, const Tap& lastRow) const {
         constexpr int kMostRows = 128, kLine = 64;
+        const int row0 = std::min(firstRow.i0, lastRow.i0), row1 = std::max(firstRow.i1, lastRow.i1);
+        const Tap &left = columns.at[0], &right = columns.at[columns.count - 1];
+        const int column0 = std::min(left.i0, right.i0), column1 = std::max(left.i1, right.i1);
         if (row1 - row0 >= kMostRows || column1 - column0 >= 4 * kLine)
             return;
         for (int r = row0; r <= row1; ++r)
@@ -283,8 +304,40 @@ public:
     }
 
 private:
+    const uint8_t* Row(int i) const { return _t.pixels + static_cast<ptrdiff_t>(i) * _t.stride; }
+
+    template <bool kTwoRows> void Filter(const ColumnTaps& columns, const Tap& row, uint32_t* out) const {
+        const uint8_t* top = Row(row.i0);
+        const uint8_t* bottom = Row(row.i1);
+        const uint32_t wy = row.w16;
+        for (int i = 0; i < columns.count; ++i) {
+            const Tap& x = columns.at[i];
+            uint32_t coverage = top[x.i0] * (65536 - x.w16) + top[x.i1] * x.w16;
+            if constexpr (kTwoRows) {
+                const uint32_t below = bottom[x.i0] * (65536 - x.w16) + bottom[x.i1] * x.w16;
+                coverage = static_cast<uint32_t>(
+                    (uint64_t{coverage} * (65536 - wy) + uint64_t{below} * wy + 32768) >> 16);
+            }
+            out[i] = coverage;
+        }
+    }
+
     const SoftwareTexture& _t;
 };
+
+// Blends `count` pixels in one colour by their coverage (1/65536 of a level, 0 .. 255 · 65536),
+// in integers.
+void BlendCoverage(uint32_t* pixels, const uint32_t* coverage, int count, ImU32 col) {
+    const uint32_t rgb = (col & 0xFF) << 16 | (col & 0xFF00) | ((col >> 16) & 0xFF);
+    // alpha16 = coverage · (colour alpha / 255) / 255, by one multiply with 32 fraction bits.
+    const uint64_t alphaScale = ((uint64_t{col >> 24} << 32) + 65025 / 2) / 65025;
+    for (int i = 0; i < count; ++i) {
+        if (coverage[i] == 0)
+            continue; // most of a glyph's box
+        const auto alpha16 = static_cast<uint32_t>((coverage[i] * alphaScale + (1ull << 31)) >> 32);
+        pixels[i] = alpha16 >= 65536 ? 0xFF000000u | rgb : BlendFixed(pixels[i], rgb, alpha16);
+    }
+}
 
 class RgbaSampler {
 public:
@@ -600,11 +653,35 @@ bool MatchRectangle(const Corner* first, const Corner* second, Rectangle& out) {
     return true;
 }
 
-// Draws one command's triangles through one kind of texture sampler.
+// The pixels whose centres a rectangle covers and the uv at those centres: linear in x and in y
+// from the first pixel's, so they depend on the rectangle's size and position modulo one pixel
+// only, not on where it is or how it is clipped.
+struct RectangleSampling {
+    PixelRect box;
+    double u0 = 0, du = 0, v0 = 0, dv = 0; // at the centre of the box's first pixel; per pixel
+    float U(int x) const { return static_cast<float>(u0 + du * (x - box.x0)); }
+    float V(int y) const { return static_cast<float>(v0 + dv * (y - box.y0)); }
+};
+
+RectangleSampling SamplingOf(const Rectangle& rect) {
+    RectangleSampling s;
+    s.box = {static_cast<int>(FirstPixelFrom(rect.x0)), static_cast<int>(FirstPixelAfter(rect.y0)),
+             static_cast<int>(FirstPixelFrom(rect.x1)), static_cast<int>(FirstPixelAfter(rect.y1))};
+    const double w = static_cast<double>(rect.x1 - rect.x0), h = static_cast<double>(rect.y1 - rect.y0);
+    s.du = (rect.uv1.x - rect.uv0.x) / w * kOne;
+    s.dv = (rect.uv1.y - rect.uv0.y) / h * kOne;
+    s.u0 = rect.uv0.x + s.du * (static_cast<double>(s.box.x0 * kOne + kHalf - rect.x0) / kOne);
+    s.v0 = rect.uv0.y + s.dv * (static_cast<double>(s.box.y0 * kOne + kHalf - rect.y0) / kOne);
+    return s;
+}
+
+// Draws one command's triangles through one kind of texture sampler; coverage rectangles
+// (glyphs) through `glyphs` when given.
 template <class Sampler> class CommandPainter {
 public:
-    CommandPainter(const Surface& surface, const PixelRect& clip, const Sampler& sampler)
-        : _surface(surface), _clip(clip), _sampler(sampler) {}
+    CommandPainter(const Surface& surface, const PixelRect& clip, const Sampler& sampler,
+                   GlyphCoverageCache* glyphs)
+        : _surface(surface), _clip(clip), _sampler(sampler), _glyphs(glyphs) {}
 
     void Draw(const Corner* tri) {
         if ((tri[0].col | tri[1].col | tri[2].col) >> 24 == 0)
@@ -634,51 +711,34 @@ public:
     void Draw(const Rectangle& rect) {
         if (rect.col >> 24 == 0)
             return;
-        const PixelRect box = Intersect(
-            _clip, {static_cast<int>(FirstPixelFrom(rect.x0)), static_cast<int>(FirstPixelAfter(rect.y0)),
-                    static_cast<int>(FirstPixelFrom(rect.x1)), static_cast<int>(FirstPixelAfter(rect.y1))});
-        if (box.Empty())
+        const RectangleSampling sampling = SamplingOf(rect);
+        const PixelRect visible = Intersect(_clip, sampling.box);
+        if (visible.Empty())
             return;
         const Rgba colour = Unpack(rect.col);
         if (rect.uv0.x == rect.uv1.x && rect.uv0.y == rect.uv1.y) {
             const SolidPaint paint(Modulate(_sampler.At(rect.uv0.x, rect.uv0.y), colour));
             if (!paint.Visible())
                 return;
-            for (int y = box.y0; y < box.y1; ++y)
-                paint.Fill(_surface.Row(y) + box.x0, box.x1 - box.x0);
+            for (int y = visible.y0; y < visible.y1; ++y)
+                paint.Fill(_surface.Row(y) + visible.x0, visible.x1 - visible.x0);
             return;
         }
-        // uv at pixel centres: linear in x and in y between the rectangle's edges.
-        const double w = static_cast<double>(rect.x1 - rect.x0), h = static_cast<double>(rect.y1 - rect.y0);
-        const double du = (rect.uv1.x - rect.uv0.x) / w * kOne, dv = (rect.uv1.y - rect.uv0.y) / h * kOne;
-        const double u0 = rect.uv0.x + du * (static_cast<double>(box.x0 * kOne + kHalf - rect.x0) / kOne);
-        const double v0 = rect.uv0.y + dv * (static_cast<double>(box.y0 * kOne + kHalf - rect.y0) / kOne);
-        // The texel columns of each pixel column are found once, a chunk of columns at a time.
-        constexpr int kChunk = 256;
-        Tap columns[kChunk];
-        for (int chunk = box.x0; chunk < box.x1; chunk += kChunk) {
-            const int end = std::min(box.x1, chunk + kChunk);
-            for (int x = chunk; x < end; ++x)
-                columns[x - chunk] = _sampler.TapX(static_cast<float>(u0 + du * (x - box.x0)));
-            if constexpr (std::is_same_v<Sampler, CoverageSampler>) {
-                const Tap first = _sampler.TapY(static_cast<float>(v0));
-                const Tap last = _sampler.TapY(static_cast<float>(v0 + dv * (box.y1 - 1 - box.y0)));
-                _sampler.Prefetch(std::min(first.i0, last.i0), std::max(first.i1, last.i1),
-                                  std::min(columns[0].i0, columns[end - chunk - 1].i0),
-                                  std::max(columns[0].i1, columns[end - chunk - 1].i1));
-            }
-            for (int y = box.y0; y < box.y1; ++y) {
-                const Tap row = _sampler.TapY(static_cast<float>(v0 + dv * (y - box.y0)));
-                uint32_t* pixels = _surface.Row(y) + chunk;
-                const Tap* column = columns;
-                if constexpr (std::is_same_v<Sampler, CoverageSampler>)
-                    BlendCoverage(pixels, end - chunk, column, row, rect.col);
-                else
-                    for (int i = 0; i < end - chunk; ++i) {
-                        const Rgba texel = _sampler.At(column[i], row);
+        if constexpr (std::is_same_v<Sampler, CoverageSampler>) {
+            DrawCoverage(rect, sampling, visible);
+        } else {
+            for (int chunk = visible.x0; chunk < visible.x1; chunk += ColumnTaps::kMost) {
+                const ColumnTaps columns =
+                    TapColumns(sampling, chunk, std::min(visible.x1, chunk + ColumnTaps::kMost));
+                for (int y = visible.y0; y < visible.y1; ++y) {
+                    const Tap row = _sampler.TapY(sampling.V(y));
+                    uint32_t* pixels = _surface.Row(y) + chunk;
+                    for (int i = 0; i < columns.count; ++i) {
+                        const Rgba texel = _sampler.At(columns.at[i], row);
                         if (texel.a != 0)
                             pixels[i] = BlendOver(pixels[i], Modulate(texel, colour));
                     }
+                }
             }
         }
     }
@@ -701,38 +761,74 @@ public:
     }
 
 private:
-    // Text: a coverage texture in one colour, filtered and blended in integers (coverage in
-    // 1/65536 of a level, 0 .. 255 · 65536).
-    void BlendCoverage(uint32_t* pixels, int count, const Tap* columns, const Tap& row, ImU32 col) const {
-        // Rows on texel centres (most text) read one texel row, others two.
-        if (row.w16 == 0)
-            BlendCoverage<false>(pixels, count, columns, row, col);
-        else
-            BlendCoverage<true>(pixels, count, columns, row, col);
+    // The texel columns of pixel columns [x0, x1), at most ColumnTaps::kMost.
+    ColumnTaps TapColumns(const RectangleSampling& sampling, int x0, int x1) const {
+        ColumnTaps columns;
+        columns.count = x1 - x0;
+        for (int x = x0; x < x1; ++x)
+            columns.at[x - x0] = _sampler.TapX(sampling.U(x));
+        return columns;
     }
-    template <bool kTwoRows>
-    void BlendCoverage(uint32_t* pixels, int count, const Tap* columns, const Tap& row, ImU32 col) const {
-        const uint32_t rgb = (col & 0xFF) << 16 | (col & 0xFF00) | ((col >> 16) & 0xFF);
-        // alpha16 = coverage · (colour alpha / 255) / 255, by one multiply with 32 fraction bits.
-        const uint64_t alphaScale = ((uint64_t{col >> 24} << 32) + 65025 / 2) / 65025;
-        const uint8_t* top = _sampler.Row(row.i0);
-        const uint8_t* bottom = _sampler.Row(row.i1);
-        const uint32_t wy = row.w16;
-        for (int i = 0; i < count; ++i) {
-            const Tap& x = columns[i];
-            const uint32_t t0 = top[x.i0], t1 = top[x.i1];
-            const uint32_t b0 = kTwoRows ? bottom[x.i0] : 0, b1 = kTwoRows ? bottom[x.i1] : 0;
-            if ((t0 | t1 | b0 | b1) == 0)
-                continue; // most of a glyph's box
-            uint32_t coverage = t0 * (65536 - x.w16) + t1 * x.w16;
-            if constexpr (kTwoRows) {
-                const uint32_t below = b0 * (65536 - x.w16) + b1 * x.w16;
-                coverage = static_cast<uint32_t>(
-                    (uint64_t{coverage} * (65536 - wy) + uint64_t{below} * wy + 32768) >> 16);
+
+    // Text and icons: a coverage texture in one colour. A rectangle that fits the cache is
+    // filtered once over its whole box and kept, and blended from there while it is drawn frame
+    // after frame; others are filtered where visible.
+    void DrawCoverage(const Rectangle& rect, const RectangleSampling& sampling, const PixelRect& visible) {
+        static_assert(GlyphCoverageCache::kMostSide <= ColumnTaps::kMost);
+        const PixelRect& box = sampling.box;
+        const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+        if (_glyphs && width <= GlyphCoverageCache::kMostSide && height <= GlyphCoverageCache::kMostSide) {
+            const GlyphCoverageCache::Key key = KeyOf(rect);
+            const GlyphCoverageCache::Glyph* glyph = _glyphs->Find(key);
+            if (!glyph) {
+                const ColumnTaps columns = TapColumns(sampling, box.x0, box.x1);
+                _sampler.Prefetch(columns, _sampler.TapY(sampling.V(box.y0)),
+                                  _sampler.TapY(sampling.V(box.y1 - 1)));
+                glyph = _glyphs->Store(key, width, height, [&](int row, uint32_t* out) {
+                    _sampler.Filter(columns, _sampler.TapY(sampling.V(box.y0 + row)), out);
+                });
             }
-            const auto alpha16 = static_cast<uint32_t>((coverage * alphaScale + (1ull << 31)) >> 32);
-            pixels[i] = alpha16 >= 65536 ? 0xFF000000u | rgb : BlendFixed(pixels[i], rgb, alpha16);
+            if (glyph) {
+                for (int y = visible.y0; y < visible.y1; ++y) {
+                    const GlyphCoverageCache::Row& row = glyph->rows[static_cast<size_t>(y - box.y0)];
+                    const int x0 = std::max(visible.x0, box.x0 + row.first);
+                    const int x1 = std::min(visible.x1, box.x0 + row.end);
+                    if (x0 < x1)
+                        BlendCoverage(_surface.Row(y) + x0,
+                                      glyph->coverage.data() + row.offset + (x0 - box.x0 - row.first),
+                                      x1 - x0, rect.col);
+                }
+                return;
+            }
         }
+        uint32_t coverage[ColumnTaps::kMost];
+        for (int chunk = visible.x0; chunk < visible.x1; chunk += ColumnTaps::kMost) {
+            const ColumnTaps columns =
+                TapColumns(sampling, chunk, std::min(visible.x1, chunk + ColumnTaps::kMost));
+            _sampler.Prefetch(columns, _sampler.TapY(sampling.V(visible.y0)),
+                              _sampler.TapY(sampling.V(visible.y1 - 1)));
+            for (int y = visible.y0; y < visible.y1; ++y) {
+                _sampler.Filter(columns, _sampler.TapY(sampling.V(y)), coverage);
+                BlendCoverage(_surface.Row(y) + chunk, coverage, columns.count, rect.col);
+            }
+        }
+    }
+
+    // What decides a coverage rectangle's filtered pixels (its box at most kMostSide a side).
+    GlyphCoverageCache::Key KeyOf(const Rectangle& rect) const {
+        const SoftwareTexture& texture = _sampler.texture();
+        return {texture.pixels,
+                texture.width,
+                texture.height,
+                texture.stride,
+                std::bit_cast<uint32_t>(rect.uv0.x),
+                std::bit_cast<uint32_t>(rect.uv0.y),
+                std::bit_cast<uint32_t>(rect.uv1.x),
+                std::bit_cast<uint32_t>(rect.uv1.y),
+                static_cast<int32_t>(rect.x1 - rect.x0),
+                static_cast<int32_t>(rect.y1 - rect.y0),
+                static_cast<uint8_t>(rect.x0 & (kOne - 1)),
+                static_cast<uint8_t>(rect.y0 & (kOne - 1))};
     }
 
     // One colour whose alpha varies over the triangle: ImGui's anti-aliasing fringe, blended in
@@ -801,11 +897,13 @@ private:
     const Surface& _surface;
     PixelRect _clip;
     const Sampler& _sampler;
+    GlyphCoverageCache* _glyphs;
 };
 
 template <class Sampler>
 void DrawTriangles(const ImDrawList& list, const ImDrawCmd& cmd, const Projection& projection,
-                   const Surface& surface, const PixelRect& clip, const Sampler& sampler) {
+                   const Surface& surface, const PixelRect& clip, const Sampler& sampler,
+                   GlyphCoverageCache* glyphs = nullptr) {
     const auto idxSize = static_cast<unsigned>(list.IdxBuffer.Size);
     const auto vtxSize = static_cast<unsigned>(list.VtxBuffer.Size);
     if (cmd.IdxOffset > idxSize || cmd.VtxOffset > vtxSize)
@@ -832,7 +930,7 @@ void DrawTriangles(const ImDrawList& list, const ImDrawCmd& cmd, const Projectio
         return length;
     };
 
-    CommandPainter<Sampler> painter(surface, clip, sampler);
+    CommandPainter<Sampler> painter(surface, clip, sampler, glyphs);
     Corner tri[3], next[3], fan[kMaxPolygon];
     const Corner* polygon[kMaxPolygon];
     for (unsigned t = 0; t < triangles;) {
@@ -876,11 +974,19 @@ void DrawTriangles(const ImDrawList& list, const ImDrawCmd& cmd, const Projectio
 void SoftwareRasterizer::Clear(const PixelTarget& target, uint32_t rgb) {
     const Surface surface(target);
     const PixelRect& bounds = surface.bounds();
+    const uint32_t value = 0xFF000000u | (rgb & 0xFFFFFF);
     for (int y = bounds.y0; y < bounds.y1; ++y)
-        FillPixels(surface.Row(y), bounds.x1, 0xFF000000u | (rgb & 0xFFFFFF));
+        FillPixels(surface.Row(y), bounds.x1, value);
+}
+
+SoftwareRasterizer::SoftwareRasterizer(size_t coverageCacheBytes) : _glyphs(coverageCacheBytes) {}
+
+void SoftwareRasterizer::ForgetTextures() {
+    _glyphs.Clear();
 }
 
 void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target) {
+    _glyphs.NextFrame();
     const Surface surface(target);
     if (surface.bounds().Empty() || !data.CmdLists)
         return;
@@ -904,7 +1010,7 @@ void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target)
             else if (!Usable(*texture))
                 DrawTriangles(*list, cmd, projection, surface, clip, ConstantSampler({0, 0, 0, 255}));
             else if (texture->format == SoftwareTexture::Format::Coverage8)
-                DrawTriangles(*list, cmd, projection, surface, clip, CoverageSampler(*texture));
+                DrawTriangles(*list, cmd, projection, surface, clip, CoverageSampler(*texture), &_glyphs);
             else
                 DrawTriangles(*list, cmd, projection, surface, clip, RgbaSampler(*texture));
         }

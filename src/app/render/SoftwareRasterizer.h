@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/render/GlyphCoverageCache.h"
+
+#include <cstddef>
 #include <cstdint>
 
 struct ImDrawData;
@@ -30,7 +33,8 @@ struct PixelTarget {
 };
 
 // Draws ImGui's draw data on the CPU, the way ImGui's OpenGL backend has the GPU draw it, for
-// machines whose GL would be a software rasteriser anyway. Main thread (any one thread at a time).
+// machines whose GL would be a software rasteriser anyway. Main thread (any one thread at a time),
+// one frame at a time: it keeps state from one Draw to the next.
 //
 // What it draws matches GL (Mesa's llvmpipe) to within a level or two per channel:
 //  - positions (pos − DisplayPos) · FramebufferScale, snapped to 1/256 pixel; each command
@@ -50,15 +54,34 @@ struct PixelTarget {
 // ImGui's common shapes take fast paths: axis-aligned rectangles (fills, glyphs, images), convex
 // fans in one colour (rounded rectangles, circles) and anti-aliasing fringes.
 //
+// Rectangles of a Coverage8 texture (glyphs) are filtered once and their coverage kept from frame
+// to frame (GlyphCoverageCache: entries unused for about a second of Draws dropped, at most the
+// constructor's `coverageCacheBytes` held): text that stays the same is blended without reading the texture.
+// A kept coverage is drawn exactly as a freshly filtered one. Entries name a texture by its pixels
+// pointer, size and stride, so pointing a SoftwareTexture at other pixels needs nothing more;
+// whoever changes a Coverage8 texture's pixels under the same pointer (rewrites them, or frees
+// them while a new texture may be given the same address, size and stride) calls
+// ForgetTextures() before the next Draw.
+//
 //   SoftwareRasterizer rasterizer;
 //   rasterizer.Clear(target, 0x202124);
 //   rasterizer.Draw(*ImGui::GetDrawData(), target);
 class SoftwareRasterizer {
 public:
+    explicit SoftwareRasterizer(size_t coverageCacheBytes = GlyphCoverageCache::kDefaultBudget);
+
     // Fills the whole target with the opaque colour `rgb` (0xRRGGBB; the top byte is ignored).
     void Clear(const PixelTarget& target, uint32_t rgb);
     // Draws every command of `data` over what the target holds.
     void Draw(const ImDrawData& data, const PixelTarget& target);
+    // Drops the coverage kept of every texture.
+    void ForgetTextures();
+
+    // Bytes of coverage kept for the next frames (at most the budget given to the constructor).
+    size_t coverageCacheBytes() const { return _glyphs.bytes(); }
+
+private:
+    GlyphCoverageCache _glyphs;
 };
 
 } // namespace orvane

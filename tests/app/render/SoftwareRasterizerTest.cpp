@@ -392,6 +392,7 @@ TEST(SoftwareRasterizerTest, RandomFramesMatchTheReferencePipeline) {
         const Difference d = Compare(mine, expected);
         ASSERT_LE(d.worst, 1) << "round " << round << " at " << d.where;
         ASSERT_EQ(mine.ChangedOutside(expected, 0, 0, width, height), 0) << "round " << round;
+        rasterizer.ForgetTextures(); // the next round's texels may land at the same address
     }
 }
 
@@ -616,48 +617,239 @@ TEST(SoftwareRasterizerTest, CallbacksRunInOrderAndResetRenderStateIsSkipped) {
     EXPECT_EQ(canvas.At(4, 4), 0xFFFFFFFFu);
 }
 
-// A real ImGui frame: text of the built-in font, rounded and anti-aliased shapes, lines, an image.
+// A real ImGui frame: text of the built-in font (some of it clipped), rounded and anti-aliased
+// shapes, lines, an image.
+class ImGuiFrame {
+public:
+    ImGuiFrame() : _context(ImGui::CreateContext()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = {160, 120};
+        io.DeltaTime = 1.0f / 60;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        unsigned char* texels = nullptr;
+        int width = 0, height = 0;
+        io.Fonts->GetTexDataAsAlpha8(&texels, &width, &height);
+        _font = {SoftwareTexture::Format::Coverage8, width, height, width, texels};
+        io.Fonts->SetTexID(&_font);
+        _pictureTexels.resize(4 * 3 * 4);
+        for (size_t i = 0; i < _pictureTexels.size(); ++i)
+            _pictureTexels[i] = static_cast<uint8_t>(i * 37 + 11);
+        _picture = {SoftwareTexture::Format::Rgba8, 4, 3, 16, _pictureTexels.data()};
+
+        ImGui::NewFrame();
+        ImDrawList& draw = *ImGui::GetForegroundDrawList();
+        draw.AddRectFilled({4.5f, 3.25f}, {90.75f, 50.5f}, IM_COL32(40, 120, 200, 255), 9.0f);
+        draw.AddRectFilled({30, 20}, {150, 70}, IM_COL32(250, 200, 20, 140), 14.0f);
+        draw.AddCircleFilled({120, 90}, 22.3f, IM_COL32(200, 30, 90, 220));
+        draw.AddCircle({40, 90}, 18, IM_COL32(255, 255, 255, 255), 0, 2.5f);
+        draw.AddLine({5, 115}, {155, 60}, IM_COL32(0, 255, 128, 200), 1.5f);
+        draw.AddTriangleFilled({70, 80}, {100, 118}, {60, 110}, IM_COL32(90, 90, 255, 180));
+        draw.AddImage(&_picture, {100.3f, 5.6f}, {140.8f, 33.1f});
+        draw.AddImageQuad(&_picture, {10, 60}, {40, 55}, {45, 80}, {12, 85});
+        draw.PushClipRect({8, 8}, {100, 40});
+        draw.AddText({10.5f, 12}, IM_COL32(255, 255, 255, 255), "Orvane Talk 0123 /\\ jqg");
+        draw.PopClipRect();
+        draw.AddText({20, 100}, IM_COL32(20, 20, 20, 200), "Ready");
+        ImGui::Render();
+    }
+    ~ImGuiFrame() { ImGui::DestroyContext(_context); }
+    ImGuiFrame(const ImGuiFrame&) = delete;
+    ImGuiFrame& operator=(const ImGuiFrame&) = delete;
+
+    const ImDrawData& Data() const { return *ImGui::GetDrawData(); }
+
+private:
+    ImGuiContext* _context;
+    SoftwareTexture _font, _picture;
+    std::vector<uint8_t> _pictureTexels;
+};
+
 TEST(SoftwareRasterizerTest, ImGuiFrameMatchesTheReferencePipeline) {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = {160, 120};
-    io.DeltaTime = 1.0f / 60;
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-    unsigned char* texels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsAlpha8(&texels, &width, &height);
-    const SoftwareTexture font{SoftwareTexture::Format::Coverage8, width, height, width, texels};
-    io.Fonts->SetTexID(const_cast<SoftwareTexture*>(&font));
-    std::vector<uint8_t> pictureTexels(4 * 3 * 4);
-    for (size_t i = 0; i < pictureTexels.size(); ++i)
-        pictureTexels[i] = static_cast<uint8_t>(i * 37 + 11);
-    const SoftwareTexture picture{SoftwareTexture::Format::Rgba8, 4, 3, 16, pictureTexels.data()};
-
-    ImGui::NewFrame();
-    ImDrawList& draw = *ImGui::GetForegroundDrawList();
-    draw.AddRectFilled({4.5f, 3.25f}, {90.75f, 50.5f}, IM_COL32(40, 120, 200, 255), 9.0f);
-    draw.AddRectFilled({30, 20}, {150, 70}, IM_COL32(250, 200, 20, 140), 14.0f);
-    draw.AddCircleFilled({120, 90}, 22.3f, IM_COL32(200, 30, 90, 220));
-    draw.AddCircle({40, 90}, 18, IM_COL32(255, 255, 255, 255), 0, 2.5f);
-    draw.AddLine({5, 115}, {155, 60}, IM_COL32(0, 255, 128, 200), 1.5f);
-    draw.AddTriangleFilled({70, 80}, {100, 118}, {60, 110}, IM_COL32(90, 90, 255, 180));
-    draw.AddImage(const_cast<SoftwareTexture*>(&picture), {100.3f, 5.6f}, {140.8f, 33.1f});
-    draw.AddImageQuad(const_cast<SoftwareTexture*>(&picture), {10, 60}, {40, 55}, {45, 80}, {12, 85});
-    draw.PushClipRect({8, 8}, {100, 40});
-    draw.AddText({10.5f, 12}, IM_COL32(255, 255, 255, 255), "Orvane Talk 0123 /\\ jqg");
-    draw.PopClipRect();
-    draw.AddText({20, 100}, IM_COL32(20, 20, 20, 200), "Ready");
-    ImGui::Render();
-
+    const ImGuiFrame frame;
     Canvas mine(160, 120, 0xFF303030);
     Canvas expected = mine;
-    SoftwareRasterizer().Draw(*ImGui::GetDrawData(), mine.target);
-    Reference::Draw(*ImGui::GetDrawData(), expected.target);
+    SoftwareRasterizer().Draw(frame.Data(), mine.target);
+    Reference::Draw(frame.Data(), expected.target);
     const Difference d = Compare(mine, expected);
     EXPECT_LE(d.worst, 1) << d.where;
     EXPECT_EQ(mine.ChangedOutside(expected, 0, 0, 160, 120), 0);
-    ImGui::DestroyContext(context);
+}
+
+TEST(SoftwareRasterizerTest, RepeatedFrameIsDrawnFromKeptCoverageUnchanged) {
+    const ImGuiFrame frame;
+    SoftwareRasterizer rasterizer;
+    Canvas first(160, 120, 0xFF303030);
+    Canvas second = first;
+    rasterizer.Draw(frame.Data(), first.target);
+    const size_t kept = rasterizer.coverageCacheBytes();
+    EXPECT_GT(kept, 0u);
+    rasterizer.Draw(frame.Data(), second.target);
+    EXPECT_EQ(rasterizer.coverageCacheBytes(), kept); // every glyph found, none filtered again
+    EXPECT_EQ(Compare(first, second).worst, 0);
+    EXPECT_EQ(second.ChangedOutside(first, 0, 0, 0, 0), 0);
+}
+
+// Coverage texels of a glyph: random, with a stride wider than the row.
+struct GlyphTexture {
+    std::vector<uint8_t> texels;
+    SoftwareTexture texture;
+
+    GlyphTexture(int width, int height, unsigned seed)
+        : texels(static_cast<size_t>(width + 3) * static_cast<size_t>(height)) {
+        std::mt19937 random(seed);
+        for (auto& t : texels)
+            t = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random() & 0xFF);
+        texture = {SoftwareTexture::Format::Coverage8, width, height, width + 3, texels.data()};
+    }
+};
+
+// Glyph quads as ImGui draws text: one colour, uv following x and y.
+struct Glyph {
+    ImVec2 p0, p1;
+    ImVec2 uv0 = {0, 0}, uv1 = {1, 1};
+    ImU32 col = IM_COL32(255, 255, 255, 255);
+};
+
+void AddGlyphs(Frame& frame, const SoftwareTexture& texture, ImVec4 clip, const std::vector<Glyph>& glyphs) {
+    ImDrawList& list = frame.NewList();
+    frame.NewCommand(list, clip, &texture);
+    for (const Glyph& g : glyphs)
+        Frame::Quad(list, g.p0, g.p1, g.col, g.uv0, g.uv1);
+}
+
+// Draws `frame` with `rasterizer` and with a new one over the same canvas: the pictures must be
+// the same to the bit.
+::testing::AssertionResult SameAsNewRasterizer(SoftwareRasterizer& rasterizer, Frame& frame, Canvas& canvas) {
+    Canvas fresh = canvas;
+    rasterizer.Draw(frame.Data(), canvas.target);
+    SoftwareRasterizer().Draw(frame.Data(), fresh.target);
+    const Difference d = Compare(canvas, fresh);
+    if (d.worst != 0)
+        return ::testing::AssertionFailure() << "differs by " << d.worst << " at " << d.where;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SoftwareRasterizerTest, KeptGlyphServesTheSameRectangleOnly) {
+    // A glyph is drawn, then variants of it by the same rasteriser: each must come out as a new
+    // rasteriser draws it (and as the reference does), whether served from the kept coverage of an
+    // earlier one (the same rectangle elsewhere, clipped, in another colour) or not.
+    const GlyphTexture glyph(11, 9, 7), other(11, 9, 8);
+    const Glyph base{{5.25f, 4.5f}, {16.25f, 13.5f}};
+    const auto moved = [](Glyph g, ImVec2 by, ImVec2 grow = {0, 0}) {
+        g.p0 = {g.p0.x + by.x, g.p0.y + by.y};
+        g.p1 = {g.p1.x + by.x + grow.x, g.p1.y + by.y + grow.y};
+        return g;
+    };
+    struct Case {
+        const char* name;
+        Glyph glyph;
+        const SoftwareTexture* texture;
+        ImVec4 clip;
+        bool stored; // its coverage kept anew (not found, not too large to keep)
+    };
+    const ImVec4 all{0, 0, 320, 40};
+    Glyph recoloured = moved(base, {20, 0});
+    recoloured.col = IM_COL32(40, 200, 90, 150);
+    Glyph otherUv = base;
+    otherUv.uv1 = {0.875f, 1};
+    const Case cases[] = {
+        {"elsewhere, whole pixels away", moved(base, {30, 17}), &glyph.texture, all, false},
+        {"clipped", base, &glyph.texture, {8.5f, 6, 13, 11}, false},
+        {"another colour", recoloured, &glyph.texture, all, false},
+        {"another phase in x", moved(base, {40.125f, 0}), &glyph.texture, all, true},
+        {"another phase in y", moved(base, {60, 1.0f / 16}), &glyph.texture, all, true},
+        {"wider", moved(base, {80, 0}, {0.5f, 0}), &glyph.texture, all, true},
+        {"taller", moved(base, {100, 0}, {0, 0.25f}), &glyph.texture, all, true},
+        {"other uv", moved(otherUv, {120, 0}), &glyph.texture, all, true},
+        {"other texture", moved(base, {140, 0}), &other.texture, all, true},
+        {"wider than kept", {{2.5f, 20.5f}, {310, 38}}, &glyph.texture, all, false},
+    };
+    SoftwareRasterizer rasterizer;
+    Canvas canvas(320, 40, 0xFF204060);
+    Frame first;
+    AddGlyphs(first, glyph.texture, all, {base});
+    rasterizer.Draw(first.Data(), canvas.target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame frame;
+        AddGlyphs(frame, *c.texture, c.clip, {c.glyph});
+        Canvas expected = canvas;
+        Reference::Draw(frame.Data(), expected.target);
+        const size_t kept = rasterizer.coverageCacheBytes();
+        ASSERT_TRUE(SameAsNewRasterizer(rasterizer, frame, canvas));
+        EXPECT_EQ(rasterizer.coverageCacheBytes() != kept, c.stored);
+        const Difference d = Compare(canvas, expected);
+        EXPECT_LE(d.worst, 1) << d.where;
+    }
+}
+
+TEST(SoftwareRasterizerTest, GlyphTextureWithNewPixelsIsDrawnWithThem) {
+    struct Case {
+        const char* name;
+        void (*change)(GlyphTexture& glyph, const GlyphTexture& other, SoftwareRasterizer& rasterizer);
+    };
+    const Case cases[] = {
+        {"rewritten in place, the rasteriser told",
+         [](GlyphTexture& glyph, const GlyphTexture& other, SoftwareRasterizer& rasterizer) {
+             glyph.texels = other.texels; // same size: the same buffer
+             rasterizer.ForgetTextures();
+         }},
+        {"pointed at other pixels", [](GlyphTexture& glyph, const GlyphTexture& other,
+                                       SoftwareRasterizer&) { glyph.texture.pixels = other.texels.data(); }},
+        {"same pixels, another size",
+         [](GlyphTexture& glyph, const GlyphTexture&, SoftwareRasterizer&) {
+             glyph.texture.width = 9;
+             glyph.texture.height = 7;
+         }},
+        {"same pixels, another stride",
+         [](GlyphTexture& glyph, const GlyphTexture&, SoftwareRasterizer&) { glyph.texture.stride -= 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlyphTexture glyph(11, 9, 3);
+        const GlyphTexture other(11, 9, 4);
+        const uint8_t* before = glyph.texels.data();
+        Frame frame;
+        AddGlyphs(frame, glyph.texture, {0, 0, 40, 20}, {{{3.5f, 2.25f}, {17.5f, 14.25f}}});
+        SoftwareRasterizer rasterizer;
+        Canvas canvas(40, 20);
+        rasterizer.Draw(frame.Data(), canvas.target);
+        c.change(glyph, other, rasterizer);
+        ASSERT_EQ(glyph.texels.data(), before);
+        Canvas again(40, 20);
+        EXPECT_TRUE(SameAsNewRasterizer(rasterizer, frame, again));
+    }
+}
+
+TEST(SoftwareRasterizerTest, KeptCoverageStaysWithinItsBudget) {
+    // Frames of many glyphs at phases and sizes never seen before, each frame's alone more than
+    // the budget holds: the kept bytes stay within it and every picture is right. Idle frames
+    // then drop everything.
+    constexpr size_t kBudget = 64 << 10;
+    const GlyphTexture glyph(16, 16, 5);
+    SoftwareRasterizer rasterizer(kBudget);
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(f);
+        std::vector<Glyph> glyphs;
+        for (int i = 0; i < 80; ++i) {
+            const float x = static_cast<float>(i % 10 * 30) + static_cast<float>(f) / 32;
+            const float y = static_cast<float>(i / 10 * 24) + static_cast<float>(i) / 128;
+            const float size = 18 + static_cast<float>((i + f) % 7);
+            glyphs.push_back({{x, y}, {x + size, y + size}});
+        }
+        Frame frame;
+        AddGlyphs(frame, glyph.texture, {0, 0, 300, 192}, glyphs);
+        Canvas canvas(300, 192);
+        ASSERT_TRUE(SameAsNewRasterizer(rasterizer, frame, canvas));
+        ASSERT_LE(rasterizer.coverageCacheBytes(), kBudget);
+        ASSERT_GT(rasterizer.coverageCacheBytes(), kBudget / 2);
+    }
+    Frame empty;
+    Canvas canvas(8, 8);
+    for (uint64_t f = 0; f <= GlyphCoverageCache::kMostIdleFrames + GlyphCoverageCache::kSweepFrames; ++f)
+        rasterizer.Draw(empty.Data(), canvas.target);
+    EXPECT_EQ(rasterizer.coverageCacheBytes(), 0u);
 }
 
 } // namespace
