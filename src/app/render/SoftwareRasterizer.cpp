@@ -264,20 +264,31 @@ private:
     Rgba _texel;
 };
 
-class CoverageSampler {
+// What the texture samplers share: GL_LINEAR taps over the texture's size, and its rows.
+class TexelGrid {
 public:
-    explicit CoverageSampler(const SoftwareTexture& texture) : _t(texture) {}
+    explicit TexelGrid(const SoftwareTexture& texture) : _t(texture) {}
     Tap TapX(float u) const { return TapAt(u, _t.width); }
     Tap TapY(float v) const { return TapAt(v, _t.height); }
+    const SoftwareTexture& texture() const { return _t; }
+
+protected:
+    const uint8_t* Row(int i) const { return _t.pixels + static_cast<ptrdiff_t>(i) * _t.stride; }
+
+    const SoftwareTexture& _t;
+};
+
+class CoverageSampler : public TexelGrid {
+public:
+    using TexelGrid::TexelGrid;
     Rgba At(float u, float v) const { return At(TapX(u), TapY(v)); }
     Rgba At(const Tap& x, const Tap& y) const {
-        const uint8_t* row0 = _t.pixels + static_cast<ptrdiff_t>(y.i0) * _t.stride;
-        const uint8_t* row1 = _t.pixels + static_cast<ptrdiff_t>(y.i1) * _t.stride;
+        const uint8_t* row0 = Row(y.i0);
+        const uint8_t* row1 = Row(y.i1);
         const float top = Lerp(row0[x.i0], row0[x.i1], x.w);
         const float bottom = Lerp(row1[x.i0], row1[x.i1], x.w);
         return {255, 255, 255, Lerp(top, bottom, y.w)};
     }
-    const SoftwareTexture& texture() const { return _t; }
 
     // The coverage at `columns` of one row, filtered in integers: 1/65536 of a level,
     // 0 .. 255 · 65536.
@@ -304,8 +315,6 @@ public:
     }
 
 private:
-    const uint8_t* Row(int i) const { return _t.pixels + static_cast<ptrdiff_t>(i) * _t.stride; }
-
     template <bool kTwoRows> void Filter(const ColumnTaps& columns, const Tap& row, uint32_t* out) const {
         const uint8_t* top = Row(row.i0);
         const uint8_t* bottom = Row(row.i1);
@@ -321,8 +330,6 @@ private:
             out[i] = coverage;
         }
     }
-
-    const SoftwareTexture& _t;
 };
 
 // Blends `count` pixels in one colour by their coverage (1/65536 of a level, 0 .. 255 · 65536),
@@ -339,15 +346,13 @@ void BlendCoverage(uint32_t* pixels, const uint32_t* coverage, int count, ImU32 
     }
 }
 
-class RgbaSampler {
+class RgbaSampler : public TexelGrid {
 public:
-    explicit RgbaSampler(const SoftwareTexture& texture) : _t(texture) {}
-    Tap TapX(float u) const { return TapAt(u, _t.width); }
-    Tap TapY(float v) const { return TapAt(v, _t.height); }
+    using TexelGrid::TexelGrid;
     Rgba At(float u, float v) const { return At(TapX(u), TapY(v)); }
     Rgba At(const Tap& x, const Tap& y) const {
-        const uint8_t* row0 = _t.pixels + static_cast<ptrdiff_t>(y.i0) * _t.stride;
-        const uint8_t* row1 = _t.pixels + static_cast<ptrdiff_t>(y.i1) * _t.stride;
+        const uint8_t* row0 = Row(y.i0);
+        const uint8_t* row1 = Row(y.i1);
         const uint8_t* p00 = row0 + 4 * x.i0;
         const uint8_t* p01 = row0 + 4 * x.i1;
         const uint8_t* p10 = row1 + 4 * x.i0;
@@ -357,9 +362,6 @@ public:
             c[k] = Lerp(Lerp(p00[k], p01[k], x.w), Lerp(p10[k], p11[k], x.w), y.w);
         return {c[0], c[1], c[2], c[3]};
     }
-
-private:
-    const SoftwareTexture& _t;
 };
 
 // A texture that can be sampled: pixels, rows long enough, sides that texel arithmetic in float
