@@ -113,6 +113,9 @@ void FillPixels(uint32_t* pixels, int count, uint32_t value) {
     std::fill_n(pixels, count, value);
 }
 
+// Opaque white vertices: a texture shown as it is (pictures).
+constexpr ImU32 kUntinted = 0xFFFFFFFFu;
+
 // A colour with channels 0..255 (floats: texels are filtered, colours interpolated).
 struct Rgba {
     float r, g, b, a;
@@ -349,6 +352,36 @@ void BlendCoverage(uint32_t* pixels, const uint32_t* coverage, int count, ImU32 
 class RgbaSampler : public TexelGrid {
 public:
     using TexelGrid::TexelGrid;
+
+    // Blends texels over `pixels` as they are (untinted), filtered and blended in integers (each
+    // channel to 1/65536 of a level, then rounded): pixel i shows the texel at column taps[i] of
+    // row `fixed`, or, turned a quarter, at row taps[i] of column `fixed`.
+    template <bool kTurned = false>
+    void BlendRow(const ColumnTaps& taps, const Tap& fixed, uint32_t* pixels) const {
+        for (int i = 0; i < taps.count; ++i) {
+            const Tap& x = kTurned ? fixed : taps.at[i];
+            const Tap& y = kTurned ? taps.at[i] : fixed;
+            const uint8_t* top = Row(y.i0);
+            const uint8_t* bottom = Row(y.i1);
+            const uint64_t below = y.w16, above = 65536 - below;
+            const uint32_t right = x.w16, left = 65536 - right;
+            const uint8_t *p00 = top + 4 * x.i0, *p01 = top + 4 * x.i1;
+            const uint8_t *p10 = bottom + 4 * x.i0, *p11 = bottom + 4 * x.i1;
+            uint32_t texel[4]; // 0 .. 255 · 65536
+            for (int k = 0; k < 4; ++k) {
+                const uint64_t upper = p00[k] * left + p01[k] * right;
+                const uint64_t lower = p10[k] * left + p11[k] * right;
+                texel[k] = static_cast<uint32_t>((upper * above + lower * below + 32768) >> 16);
+            }
+            if (texel[3] == 0)
+                continue;
+            const auto level = [](uint32_t v) { return (v + 32768) >> 16; };
+            const uint32_t rgb = level(texel[0]) << 16 | level(texel[1]) << 8 | level(texel[2]);
+            const uint32_t alpha16 = (texel[3] + 127) / 255;
+            pixels[i] = alpha16 >= 65536 ? 0xFF000000u | rgb : BlendFixed(pixels[i], rgb, alpha16);
+        }
+    }
+
     Rgba At(float u, float v) const { return At(TapX(u), TapY(v)); }
     Rgba At(const Tap& x, const Tap& y) const {
         const uint8_t* row0 = Row(y.i0);
@@ -610,11 +643,13 @@ private:
 
 // Two triangles that tile an axis-aligned rectangle with one colour on all four corners and uv
 // that varies with x and y separately (or not at all): what ImGui makes of every filled
-// rectangle, glyph and image.
+// rectangle, glyph and image. A picture turned a quarter (full-screen video) has u varying with
+// y and v with x: `turned`.
 struct Rectangle {
     int64_t x0, y0, x1, y1; // fixed point, x0 < x1, y0 < y1
     ImVec2 uv0, uv1;        // at (x0, y0) and (x1, y1)
     ImU32 col;
+    bool turned = false;
 };
 
 bool MatchRectangle(const Corner* first, const Corner* second, Rectangle& out) {
@@ -648,10 +683,14 @@ bool MatchRectangle(const Corner* first, const Corner* second, Rectangle& out) {
     }
     if ((missing[0] ^ missing[1]) != 3)
         return false;
-    // u must follow x alone and v y alone.
-    if (at[0]->u != at[2]->u || at[1]->u != at[3]->u || at[0]->v != at[1]->v || at[2]->v != at[3]->v)
+    // u must follow x alone and v y alone, or (turned) u y alone and v x alone.
+    const bool straight =
+        at[0]->u == at[2]->u && at[1]->u == at[3]->u && at[0]->v == at[1]->v && at[2]->v == at[3]->v;
+    const bool turned = !straight && at[0]->u == at[1]->u && at[2]->u == at[3]->u && at[0]->v == at[2]->v &&
+                        at[1]->v == at[3]->v;
+    if (!straight && !turned)
         return false;
-    out = {x0, y0, x1, y1, {at[0]->u, at[0]->v}, {at[3]->u, at[3]->v}, col};
+    out = {x0, y0, x1, y1, {at[0]->u, at[0]->v}, {at[3]->u, at[3]->v}, col, turned};
     return true;
 }
 
@@ -661,19 +700,29 @@ bool MatchRectangle(const Corner* first, const Corner* second, Rectangle& out) {
 struct RectangleSampling {
     PixelRect box;
     double u0 = 0, du = 0, v0 = 0, dv = 0; // at the centre of the box's first pixel; per pixel
-    float U(int x) const { return static_cast<float>(u0 + du * (x - box.x0)); }
-    float V(int y) const { return static_cast<float>(v0 + dv * (y - box.y0)); }
+    // The box's first column (row when turned) for U, first row (column when turned) for V.
+    int uFrom = 0, vFrom = 0;
+    // u at a column (row when turned), v at a row (column when turned).
+    float U(int at) const { return static_cast<float>(u0 + du * (at - uFrom)); }
+    float V(int at) const { return static_cast<float>(v0 + dv * (at - vFrom)); }
 };
 
+// For a turned rectangle U is given a row and V a column (u follows y, v follows x).
 RectangleSampling SamplingOf(const Rectangle& rect) {
     RectangleSampling s;
     s.box = {static_cast<int>(FirstPixelFrom(rect.x0)), static_cast<int>(FirstPixelAfter(rect.y0)),
              static_cast<int>(FirstPixelFrom(rect.x1)), static_cast<int>(FirstPixelAfter(rect.y1))};
     const double w = static_cast<double>(rect.x1 - rect.x0), h = static_cast<double>(rect.y1 - rect.y0);
-    s.du = (rect.uv1.x - rect.uv0.x) / w * kOne;
-    s.dv = (rect.uv1.y - rect.uv0.y) / h * kOne;
-    s.u0 = rect.uv0.x + s.du * (static_cast<double>(s.box.x0 * kOne + kHalf - rect.x0) / kOne);
-    s.v0 = rect.uv0.y + s.dv * (static_cast<double>(s.box.y0 * kOne + kHalf - rect.y0) / kOne);
+    // The distance from the rectangle's first edge to the centre of the box's first pixel, in x
+    // and in y, in pixels.
+    const double startX = static_cast<double>(s.box.x0 * kOne + kHalf - rect.x0) / kOne;
+    const double startY = static_cast<double>(s.box.y0 * kOne + kHalf - rect.y0) / kOne;
+    s.du = (rect.uv1.x - rect.uv0.x) / (rect.turned ? h : w) * kOne;
+    s.dv = (rect.uv1.y - rect.uv0.y) / (rect.turned ? w : h) * kOne;
+    s.u0 = rect.uv0.x + s.du * (rect.turned ? startY : startX);
+    s.v0 = rect.uv0.y + s.dv * (rect.turned ? startX : startY);
+    s.uFrom = rect.turned ? s.box.y0 : s.box.x0;
+    s.vFrom = rect.turned ? s.box.x0 : s.box.y0;
     return s;
 }
 
@@ -710,31 +759,49 @@ public:
         }
     }
 
-    void Draw(const Rectangle& rect) {
+    // Draws the rectangle; false, drawing nothing, for a turned one other than an untinted
+    // picture, which the triangle path then draws.
+    bool Draw(const Rectangle& rect) {
+        if (rect.turned) {
+            if constexpr (std::is_same_v<Sampler, RgbaSampler>) {
+                if (rect.col == kUntinted) {
+                    DrawTurnedPicture(rect);
+                    return true;
+                }
+            }
+            return false;
+        }
         if (rect.col >> 24 == 0)
-            return;
+            return true;
         const RectangleSampling sampling = SamplingOf(rect);
         const PixelRect visible = Intersect(_clip, sampling.box);
         if (visible.Empty())
-            return;
+            return true;
         const Rgba colour = Unpack(rect.col);
         if (rect.uv0.x == rect.uv1.x && rect.uv0.y == rect.uv1.y) {
             const SolidPaint paint(Modulate(_sampler.At(rect.uv0.x, rect.uv0.y), colour));
             if (!paint.Visible())
-                return;
+                return true;
             for (int y = visible.y0; y < visible.y1; ++y)
                 paint.Fill(_surface.Row(y) + visible.x0, visible.x1 - visible.x0);
-            return;
+            return true;
         }
         if constexpr (std::is_same_v<Sampler, CoverageSampler>) {
             DrawCoverage(rect, sampling, visible);
         } else {
+            const bool untinted = rect.col == kUntinted;
             for (int chunk = visible.x0; chunk < visible.x1; chunk += ColumnTaps::kMost) {
                 const ColumnTaps columns =
                     TapColumns(sampling, chunk, std::min(visible.x1, chunk + ColumnTaps::kMost));
                 for (int y = visible.y0; y < visible.y1; ++y) {
                     const Tap row = _sampler.TapY(sampling.V(y));
                     uint32_t* pixels = _surface.Row(y) + chunk;
+                    if constexpr (std::is_same_v<Sampler, RgbaSampler>) {
+                        if (untinted) {
+                            _sampler.BlendRow(columns, row, pixels);
+                            continue;
+                        }
+                    }
                     for (int i = 0; i < columns.count; ++i) {
                         const Rgba texel = _sampler.At(columns.at[i], row);
                         if (texel.a != 0)
@@ -743,6 +810,7 @@ public:
                 }
             }
         }
+        return true;
     }
 
     // Draws a polygon of the colour and uv of its first vertex, as its fan triangulation would be
@@ -763,6 +831,21 @@ public:
     }
 
 private:
+    // An untinted picture turned a quarter: along a row the texture's column stays, down a
+    // column its row.
+    void DrawTurnedPicture(const Rectangle& rect) {
+        const RectangleSampling sampling = SamplingOf(rect);
+        const PixelRect visible = Intersect(_clip, sampling.box);
+        for (int chunk = visible.x0; chunk < visible.x1; chunk += ColumnTaps::kMost) {
+            ColumnTaps rows; // the texture row of each pixel column
+            rows.count = std::min(visible.x1 - chunk, ColumnTaps::kMost);
+            for (int i = 0; i < rows.count; ++i)
+                rows.at[i] = _sampler.TapY(sampling.V(chunk + i));
+            for (int y = visible.y0; y < visible.y1; ++y)
+                _sampler.template BlendRow<true>(rows, _sampler.TapX(sampling.U(y)), _surface.Row(y) + chunk);
+        }
+    }
+
     // The texel columns of pixel columns [x0, x1), at most ColumnTaps::kMost.
     ColumnTaps TapColumns(const RectangleSampling& sampling, int x0, int x1) const {
         ColumnTaps columns;
@@ -941,8 +1024,8 @@ void DrawTriangles(const ImDrawList& list, const ImDrawCmd& cmd, const Projectio
             continue;
         }
         Rectangle rect;
-        if (t + 1 < triangles && fetch(t + 1, next) && MatchRectangle(tri, next, rect)) {
-            painter.Draw(rect);
+        if (t + 1 < triangles && fetch(t + 1, next) && MatchRectangle(tri, next, rect) &&
+            painter.Draw(rect)) {
             t += 2;
             continue;
         }

@@ -272,7 +272,7 @@ struct Textures {
 };
 
 // Random frame: random triangles and axis-aligned quads (both index orders, one colour, flat or
-// axis-aligned uv), random colours, alphas, textures, clip rectangles and vertex offsets.
+// axis-aligned uv), random colours (white among them), alphas, textures, clip rectangles and vertex offsets.
 void FillRandomFrame(Frame& frame, std::mt19937& random, const Textures& textures, ImVec2 display) {
     std::uniform_real_distribution<float> unit(0, 1);
     const auto coordinate = [&](float size) {
@@ -284,6 +284,8 @@ void FillRandomFrame(Frame& frame, std::mt19937& random, const Textures& texture
     };
     const auto uv = [&] { return ImVec2{unit(random) * 1.4f - 0.2f, unit(random) * 1.4f - 0.2f}; };
     const auto colour = [&] {
+        if (random() % 5 == 0) // untinted: how pictures are drawn
+            return IM_COL32_WHITE;
         const uint32_t alphas[] = {0, 255, static_cast<uint32_t>(random() & 0xFF)};
         return (static_cast<uint32_t>(random()) & 0xFFFFFF) | alphas[random() % 3] << 24;
     };
@@ -341,17 +343,21 @@ void FillRandomFrame(Frame& frame, std::mt19937& random, const Textures& texture
                                         ring[static_cast<size_t>(k)]);
                     continue;
                 }
-                // A quad: one colour or one a corner; flat, axis-aligned or free uv; split along
-                // either diagonal.
+                // A quad: one colour or one a corner; flat, axis-aligned, turned a quarter (u along
+                // y, v along x: a picture turned for full screen) or free uv; split along either
+                // diagonal.
                 const ImVec2 p0 = point(), p1 = point();
                 const ImVec2 pos[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
                 ImVec2 uvs[4];
                 const ImVec2 uv0 = uv(), uv1 = uv();
-                const unsigned uvKind = random() % 3;
-                for (int k = 0; k < 4; ++k)
+                const unsigned uvKind = random() % 4;
+                for (int k = 0; k < 4; ++k) {
+                    const bool right = k == 1 || k == 2, bottom = k >= 2;
                     uvs[k] = uvKind == 0   ? uv0
-                             : uvKind == 1 ? ImVec2{k == 1 || k == 2 ? uv1.x : uv0.x, k >= 2 ? uv1.y : uv0.y}
+                             : uvKind == 1 ? ImVec2{right ? uv1.x : uv0.x, bottom ? uv1.y : uv0.y}
+                             : uvKind == 2 ? ImVec2{bottom ? uv1.x : uv0.x, right ? uv1.y : uv0.y}
                                            : uv();
+                }
                 const ImU32 col = colour();
                 const bool gradient = random() % 4 == 0;
                 ImDrawIdx v[4];
