@@ -57,7 +57,9 @@ TEST_F(LiveStreamTest, ThePlayControlShowsTheHeadsetsMediumStreamAndStopClearsIt
     ASSERT_TRUE(ShowsPicture()) << "no picture from the headset";
     EXPECT_EQ(Latest().frame->width, 854);
     EXPECT_EQ(Latest().frame->height, 480);
-    EXPECT_EQ(view.player->State(), MediaPlayerState::Playing);
+    // The picture reaches the mailbox straight from the decoder; the first-picture report that
+    // makes the state Playing comes through the main-thread queue, a frame or so later.
+    EXPECT_TRUE(RunUntil([&] { return view.player->State() == MediaPlayerState::Playing; }));
 
     const uint64_t first = Latest().sequence;
     ASSERT_TRUE(RunUntil([&] { return Latest().sequence > first + 5; })) << "the picture does not move";
