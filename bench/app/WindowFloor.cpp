@@ -8,26 +8,16 @@
 //   orvane-window-floor [--renderer=NAME] [--backdrop] [WIDTH HEIGHT [FRAMES]]   (default 1080 1920 300)
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
+#include "platform/device/ProcessCpuTime.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <string_view>
-
-namespace {
-
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace orvane;

@@ -7,6 +7,7 @@
 //   steady state:  how far the shown picture's timestamp is behind the wall clock of the stream
 //                  (the server sends the picture stamped t at t after its answer), and CPU per
 //                  second of playback (all threads of this process)
+#include "platform/device/ProcessCpuTime.h"
 #include "platform/media/NetworkMediaPlayer.h"
 #include "platform/runtime/MainThreadQueue.h"
 
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <vector>
 
 namespace orvane {
@@ -33,13 +33,6 @@ void SetMedianMilliseconds(benchmark::State& state, std::vector<double> samples)
         return;
     std::sort(samples.begin(), samples.end());
     state.counters["median_ms"] = 1000 * samples[samples.size() / 2];
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Harness {
@@ -129,7 +122,7 @@ void BM_SteadyState(benchmark::State& state) {
             harness.queue.WaitForPost(std::chrono::milliseconds(5)), harness.queue.Drain();
         std::vector<double> delays;
         std::uint64_t seen = 0;
-        double cpuStart = CpuSeconds();
+        double cpuStart = ProcessCpuSeconds();
         auto measureStart = Clock::now();
         while (Since(measureStart) < kMeasure) {
             // A renderer at 200 Hz: sample the mailbox as a frame loop would.
@@ -141,7 +134,7 @@ void BM_SteadyState(benchmark::State& state) {
             harness.queue.WaitForPost(std::chrono::milliseconds(5));
             harness.queue.Drain();
         }
-        double cpu = (CpuSeconds() - cpuStart) / kMeasure;
+        double cpu = (ProcessCpuSeconds() - cpuStart) / kMeasure;
         std::sort(delays.begin(), delays.end());
         if (delays.empty()) {
             state.SkipWithError("no pictures");

@@ -13,6 +13,7 @@
 // relay, the codec) as a percentage of one core. Target: a median under 80 ms.
 //
 // EncodeFrame / DecodeFrame: one 20 ms frame of speech-like audio through Opus.
+#include "platform/device/ProcessCpuTime.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/FrameLoop.h"
@@ -29,7 +30,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -77,12 +77,6 @@ private:
 
 using Side = bench::LoopbackLinkSide<RealClock>;
 
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 void MouthToEar(benchmark::State& state) {
     const double lossShare = static_cast<double>(state.range(0)) / 100.0;
     Side server, sender, receiver;
@@ -125,7 +119,7 @@ void MouthToEar(benchmark::State& state) {
             sender.queue.Post(
                 [&, packet = std::move(packet)] { sender.manager->client().SendVoice(packet); });
         });
-        const double cpuBefore = CpuSeconds();
+        const double cpuBefore = ProcessCpuSeconds();
         const auto start = Clock::now() + std::chrono::milliseconds(20);
         std::thread microphone([&] {
             auto due = start;
@@ -166,7 +160,7 @@ void MouthToEar(benchmark::State& state) {
         done = true;
         speaker.join();
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const double cpu = CpuSeconds() - cpuBefore;
+        const double cpu = ProcessCpuSeconds() - cpuBefore;
         state.counters["cpu_pct"] = 100.0 * cpu / wall;
 
         std::vector<double> delays;

@@ -3,23 +3,13 @@
 #include "PreviewScene.h"
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
+#include "platform/device/ProcessCpuTime.h"
 #include "platform/runtime/FrameLoop.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <thread>
-
-namespace {
-
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace orvane;
