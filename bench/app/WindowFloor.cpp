@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
         int drawn = 0;
         double cpuStart = 0;
         window.SetAfterDraw([&] {
+            window.RedrawAll(); // the floor of a frame drawn in full
             if (++drawn == 2)
                 cpuStart = ProcessCpuSeconds(); // after start-up and the first font upload
             if (drawn < frames)

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     int frames = 0;
     std::string screenshot;
     bool measure = false;
+    bool fullRedraw = false;
     bool idleCheck = false;
     std::string rendererName = "auto";
     app.add_option("--width", width, "window width")->check(CLI::Range(320, 8192));
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 100000));
     app.add_option("--screenshot", screenshot, "save the last frame as a PNG file (needs --frames)");
     app.add_flag("--measure", measure, "draw every frame and print the CPU time per frame (needs --frames)");
+    app.add_flag("--full-redraw", fullRedraw,
+                 "draw every frame in full, rows that did not change too (as after a resize)");
     app.add_flag("--idle-check", idleCheck,
                  "post from another thread at 0.5 s and 1.5 s, print the frames drawn in between, quit");
     app.add_option("--renderer", rendererName, "what draws the window: auto, opengl or software")
@@ -61,6 +64,8 @@ int main(int argc, char** argv) {
             window.AddBusyProbe([] { return true; }); // counted frames: draw them back to back
         window.SetAfterDraw([&] {
             ++drawn;
+            if (fullRedraw)
+                window.RedrawAll();
             if (drawn == 2)
                 cpuStart = ProcessCpuSeconds(); // after start-up and the first font upload
             if (frames == 0 || drawn < frames)
@@ -68,10 +73,11 @@ int main(int argc, char** argv) {
             if (!screenshot.empty())
                 window.SaveScreenshot(screenshot);
             if (measure && drawn > 2)
-                std::printf("cpu per frame: %.3f ms over %d frames (%d buttons, %dx%d, %s)\n",
+                std::printf("cpu per frame: %.3f ms over %d frames (%d buttons, %dx%d, %s, %s)\n",
                             (ProcessCpuSeconds() - cpuStart) * 1000 / (drawn - 2), drawn - 2,
                             sceneOptions.buttonCount, width, height,
-                            RendererKindName(window.renderer()).data());
+                            RendererKindName(window.renderer()).data(),
+                            fullRedraw ? "every frame drawn in full" : "unchanged rows kept");
             window.Close();
         });
         // Two posts a second apart into an idle window: each must wake it, and in between it

@@ -29,6 +29,7 @@ public:
     void NewFrame() override;
     void Render(const ImDrawData& data, Color clear) override;
     void Present() override;
+    void RedrawAll() override {} // every frame is drawn and shown in full
     void SavePng(const std::filesystem::path& path) const override;
     std::unique_ptr<PictureTexture> CreatePictureTexture() override;
 

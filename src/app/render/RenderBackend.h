@@ -46,6 +46,9 @@ public:
     virtual void Render(const ImDrawData& data, Color clear) = 0;
     // Shows what Render drew.
     virtual void Present() = 0;
+    // Makes the next Render draw, and Present show, the whole picture: what the window shows may
+    // have been lost or resized.
+    virtual void RedrawAll() = 0;
     // Saves what Render drew as an RGB PNG file; throws std::runtime_error when it cannot.
     virtual void SavePng(const std::filesystem::path& path) const = 0;
     virtual std::unique_ptr<PictureTexture> CreatePictureTexture() = 0;

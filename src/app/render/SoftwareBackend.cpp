@@ -101,8 +101,7 @@ void SoftwareBackend::Render(const ImDrawData& data, Color clear) {
     if (SDL_LockSurface(surface) != 0)
         throw SdlFailure("cannot draw into the window");
     const PixelTarget target = TargetOf(*surface);
-    _rasterizer.Clear(target, channel(clear.r) << 16 | channel(clear.g) << 8 | channel(clear.b));
-    _rasterizer.Draw(data, target);
+    _rasterizer.Draw(data, target, channel(clear.r) << 16 | channel(clear.g) << 8 | channel(clear.b));
     SDL_UnlockSurface(surface);
 }
 
@@ -110,9 +109,19 @@ void SoftwareBackend::Present() {
     SDL_Surface* window = SDL_GetWindowSurface(_window);
     if (!window)
         return;
+    _changed.clear();
+    for (const SoftwareRasterizer::RowRange& rows : _rasterizer.drawnRows())
+        _changed.push_back({0, rows.y0, window->w, rows.y1 - rows.y0});
+    if (_changed.empty())
+        return;
     if (!DrawableFormat(*window) && _canvas)
-        SDL_BlitSurface(_canvas, nullptr, window, nullptr);
-    SDL_UpdateWindowSurface(_window);
+        for (SDL_Rect& rect : _changed)
+            SDL_BlitSurface(_canvas, &rect, window, &rect);
+    SDL_UpdateWindowSurfaceRects(_window, _changed.data(), static_cast<int>(_changed.size()));
+}
+
+void SoftwareBackend::RedrawAll() {
+    _rasterizer.Invalidate();
 }
 
 void SoftwareBackend::SavePng(const std::filesystem::path& path) const {

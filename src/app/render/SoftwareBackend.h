@@ -3,13 +3,17 @@
 #include "app/render/RenderBackend.h"
 #include "app/render/SoftwareRasterizer.h"
 
+#include <SDL_rect.h>
+#include <vector>
+
 struct SDL_Surface;
 
 namespace orvane {
 
 // Draws on the CPU (SoftwareRasterizer) into the window's SDL surface, which SDL shows through
 // the display's shared memory: no GL driver is loaded. The font atlas's own one-channel pixels
-// are the font texture; pictures are copied into memory of their own.
+// are the font texture; pictures are copied into memory of their own. Only the rows whose
+// drawing changed since the last frame are drawn and sent to the display.
 //
 // The SDL window must have been created without SDL_WINDOW_OPENGL. The ImGui context must
 // exist; the constructor starts ImGui's SDL2 backend and the destructor shuts it down. Main
@@ -27,6 +31,7 @@ public:
     void NewFrame() override;
     void Render(const ImDrawData& data, Color clear) override;
     void Present() override;
+    void RedrawAll() override;
     void SavePng(const std::filesystem::path& path) const override;
     std::unique_ptr<PictureTexture> CreatePictureTexture() override;
 
@@ -39,6 +44,7 @@ private:
     SDL_Surface* _canvas = nullptr;
     SoftwareTexture _fontTexture;
     SoftwareRasterizer _rasterizer;
+    std::vector<SDL_Rect> _changed; // the rows Present sends
 };
 
 } // namespace orvane

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <imgui.h>
+#include <limits>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -17,6 +20,9 @@ constexpr int64_t kOne = 256;
 constexpr int64_t kHalf = kOne / 2;
 constexpr float kMaxCoordinate = 1 << 20;
 constexpr int kMaxTargetSide = 1 << 20;
+// Frames are drawn in bands of rows of about this size, which stay in the core's cache while
+// every shape over them is drawn.
+constexpr int kBandBytes = 256 << 10;
 
 int64_t FloorDiv(int64_t n, int64_t d) { // d > 0
     const int64_t q = n / d;
@@ -85,11 +91,18 @@ struct Corner {
     ImU32 col = 0;
 };
 
+// floor(v) for |v| < 2^62: a truncation and a compare, where std::floor is a library call on
+// baseline x86-64. Exact: a float of 2^24 or more is a whole number.
+int64_t FloorToInt(float v) {
+    const auto truncated = static_cast<int64_t>(v);
+    return truncated - (static_cast<float>(truncated) > v);
+}
+
 // False for a NaN position (nothing sensible to draw); infinities and huge values clamp.
 bool Snap(float pixels, int64_t& out) {
     if (std::isnan(pixels))
         return false;
-    out = static_cast<int64_t>(std::floor(std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate) * kOne + 0.5f));
+    out = FloorToInt(std::clamp(pixels, -kMaxCoordinate, kMaxCoordinate) * kOne + 0.5f);
     return true;
 }
 
@@ -235,9 +248,8 @@ inline Tap TapAt(float coordinate, int size) {
     if (!(t > -1.0f)) // NaN too
         t = -1.0f;
     t = std::min(t, static_cast<float>(size));
-    const float floor = std::floor(t);
-    const int i = static_cast<int>(floor);
-    const float w = t - floor;
+    const auto i = static_cast<int>(FloorToInt(t));
+    const float w = t - static_cast<float>(i);
     return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), w,
             static_cast<uint32_t>(w * 65536 + 0.5f)};
 }
@@ -759,32 +771,27 @@ public:
         }
     }
 
-    // Draws the rectangle; false, drawing nothing, for a turned one other than an untinted
-    // picture, which the triangle path then draws.
-    bool Draw(const Rectangle& rect) {
+    // Draws the rectangle. A turned one is an untinted picture (DrawsAsRectangle).
+    void Draw(const Rectangle& rect) {
         if (rect.turned) {
-            if constexpr (std::is_same_v<Sampler, RgbaSampler>) {
-                if (rect.col == kUntinted) {
-                    DrawTurnedPicture(rect);
-                    return true;
-                }
-            }
-            return false;
+            if constexpr (std::is_same_v<Sampler, RgbaSampler>)
+                DrawTurnedPicture(rect);
+            return;
         }
         if (rect.col >> 24 == 0)
-            return true;
+            return;
         const RectangleSampling sampling = SamplingOf(rect);
         const PixelRect visible = Intersect(_clip, sampling.box);
         if (visible.Empty())
-            return true;
+            return;
         const Rgba colour = Unpack(rect.col);
         if (rect.uv0.x == rect.uv1.x && rect.uv0.y == rect.uv1.y) {
             const SolidPaint paint(Modulate(_sampler.At(rect.uv0.x, rect.uv0.y), colour));
             if (!paint.Visible())
-                return true;
+                return;
             for (int y = visible.y0; y < visible.y1; ++y)
                 paint.Fill(_surface.Row(y) + visible.x0, visible.x1 - visible.x0);
-            return true;
+            return;
         }
         if constexpr (std::is_same_v<Sampler, CoverageSampler>) {
             DrawCoverage(rect, sampling, visible);
@@ -810,24 +817,16 @@ public:
                 }
             }
         }
-        return true;
     }
 
-    // Draws a polygon of the colour and uv of its first vertex, as its fan triangulation would be
-    // drawn, when it is convex (ImGui's filled shapes: rounded rectangles, circles, convex paths).
-    // False, drawing nothing, when it is not.
-    bool DrawConvex(const Corner* const* v, int count) {
-        const int winding = ConvexWinding(v, count);
-        if (winding == 0)
-            return false;
-        const Corner* ordered[kMaxPolygon];
-        for (int i = 0; i < count; ++i)
-            ordered[i] = winding > 0 ? v[i] : v[count - 1 - i];
+    // Fills a convex polygon, its corners running clockwise on screen, in the colour and uv of its
+    // first corner: as its fan triangulation would be drawn (ImGui's filled shapes: rounded
+    // rectangles, circles, convex paths).
+    void FillConvex(const Corner* const* clockwise, int count) {
         ConvexCoverage<kMaxPolygon> coverage;
-        const SolidPaint paint(Modulate(_sampler.At(v[0]->u, v[0]->v), Unpack(v[0]->col)));
-        if (paint.Visible() && coverage.Setup(ordered, count, _clip))
+        const SolidPaint paint(Modulate(_sampler.At(clockwise[0]->u, clockwise[0]->v), Unpack(clockwise[0]->col)));
+        if (paint.Visible() && coverage.Setup(clockwise, count, _clip))
             coverage.ForEachSpan([&](int y, int x0, int x1) { paint.Fill(_surface.Row(y) + x0, x1 - x0); });
-        return true;
     }
 
 private:
@@ -985,121 +984,414 @@ private:
     GlyphCoverageCache* _glyphs;
 };
 
-template <class Sampler>
-void DrawTriangles(const ImDrawList& list, const ImDrawCmd& cmd, const Projection& projection,
-                   const Surface& surface, const PixelRect& clip, const Sampler& sampler,
-                   GlyphCoverageCache* glyphs = nullptr) {
-    const auto idxSize = static_cast<unsigned>(list.IdxBuffer.Size);
-    const auto vtxSize = static_cast<unsigned>(list.VtxBuffer.Size);
-    if (cmd.IdxOffset > idxSize || cmd.VtxOffset > vtxSize)
-        return;
-    const unsigned triangles = std::min(cmd.ElemCount, idxSize - cmd.IdxOffset) / 3;
-    const ImDrawIdx* indices = list.IdxBuffer.Data + cmd.IdxOffset;
-    const ImDrawVert* vertices = list.VtxBuffer.Data + cmd.VtxOffset;
-    const unsigned vertexCount = vtxSize - cmd.VtxOffset;
-    const auto fetchVertex = [&](unsigned index, Corner& out) {
-        return index < vertexCount && ToCorner(vertices[index], projection, out);
-    };
-    const auto fetch = [&](unsigned t, Corner* out) {
-        return fetchVertex(indices[3 * t], out[0]) && fetchVertex(indices[3 * t + 1], out[1]) &&
-               fetchVertex(indices[3 * t + 2], out[2]);
-    };
-    // Triangles t, t+1, ... of a fan (a, b1, b2), (a, b2, b3), ...: how many, at most enough
-    // for one polygon.
-    const auto fanLength = [&](unsigned t) {
-        unsigned length = 1;
-        while (t + length < triangles && length + 2 < kMaxPolygon &&
-               indices[3 * (t + length)] == indices[3 * t] &&
-               indices[3 * (t + length) + 1] == indices[3 * (t + length) - 1])
-            ++length;
-        return length;
-    };
+// How a command's texture is sampled.
+enum class SamplerKind : uint8_t {
+    White,    // no texture
+    Black,    // an empty or malformed one, as GL samples an incomplete texture
+    Coverage, // a Coverage8 texture (the font atlas)
+    Rgba,     // an Rgba8 texture (pictures)
+};
 
-    CommandPainter<Sampler> painter(surface, clip, sampler, glyphs);
-    Corner tri[3], next[3], fan[kMaxPolygon];
-    const Corner* polygon[kMaxPolygon];
-    for (unsigned t = 0; t < triangles;) {
-        if (!fetch(t, tri)) {
-            ++t;
-            continue;
-        }
-        Rectangle rect;
-        if (t + 1 < triangles && fetch(t + 1, next) && MatchRectangle(tri, next, rect) &&
-            painter.Draw(rect)) {
-            t += 2;
-            continue;
-        }
-        // A fan's vertices while they share the first one's colour and uv (ImGui's fill of a
-        // convex path goes on with its anti-aliased fringe from the same first vertex).
-        const int most = static_cast<int>(fanLength(t)) + 2;
-        int count = 0;
-        while (count < most &&
-               fetchVertex(indices[3 * t + (count < 2 ? count : 3 * (count - 2) + 2)], fan[count]) &&
-               fan[count].col == fan[0].col && fan[count].u == fan[0].u && fan[count].v == fan[0].v) {
-            polygon[count] = &fan[count];
-            ++count;
-        }
-        const unsigned length = count >= 4 ? static_cast<unsigned>(count - 2) : 1;
-        if (length >= 2) {
-            if (!painter.DrawConvex(polygon, count)) {
-                for (unsigned k = 0; k < length; ++k)
-                    if (fetch(t + k, tri))
-                        painter.Draw(tri);
-            }
-            t += length;
-            continue;
-        }
-        painter.Draw(tri);
-        ++t;
+SamplerKind SamplerKindOf(const SoftwareTexture* texture) {
+    if (!texture)
+        return SamplerKind::White;
+    if (!Usable(*texture))
+        return SamplerKind::Black;
+    return texture->format == SoftwareTexture::Format::Coverage8 ? SamplerKind::Coverage : SamplerKind::Rgba;
+}
+
+// The rectangle path draws every rectangle but a turned one other than an untinted picture,
+// which goes as its two triangles.
+bool DrawsAsRectangle(const Rectangle& rect, SamplerKind sampler) {
+    return !rect.turned || (sampler == SamplerKind::Rgba && rect.col == kUntinted);
+}
+
+// A 64-bit digest of a sequence of values, order included: two bands whose inputs give the same
+// digest are taken to have the same pixels.
+// Each step is a bijection of the state for a given value, so sequences that differ in one value
+// always differ; the value is finished with a full avalanche.
+class Signature {
+public:
+    void Add(uint64_t value) {
+        _state = (_state ^ value) * 0x9E3779B97F4A7C15ull;
+        _state ^= _state >> 29;
     }
+    void Add(int64_t value) { Add(static_cast<uint64_t>(value)); }
+    void Add(float value) { Add(uint64_t{std::bit_cast<uint32_t>(value)}); }
+    void Add(const void* pointer) { Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer))); }
+    uint64_t value() const {
+        uint64_t z = _state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+private:
+    uint64_t _state = 0x6A09E667F3BCC908ull;
+};
+
+// A corner in three values: its position (each coordinate within 32 bits), its uv, its colour.
+void AddCorner(Signature& signature, const Corner& corner) {
+    signature.Add(static_cast<uint64_t>(corner.x) << 32 ^ static_cast<uint32_t>(corner.y));
+    signature.Add(uint64_t{std::bit_cast<uint32_t>(corner.u)} << 32 | std::bit_cast<uint32_t>(corner.v));
+    signature.Add(uint64_t{corner.col});
+}
+
+uint64_t SignatureOf(const Rectangle& rect) {
+    Signature signature;
+    for (const int64_t v : {rect.x0, rect.y0, rect.x1, rect.y1})
+        signature.Add(v);
+    for (const float v : {rect.uv0.x, rect.uv0.y, rect.uv1.x, rect.uv1.y})
+        signature.Add(v);
+    signature.Add(uint64_t{rect.col} << 1 | uint64_t{rect.turned});
+    return signature.value();
+}
+
+uint64_t SignatureOf(const PixelRect& clip, const SoftwareTexture* texture, SamplerKind sampler) {
+    Signature signature;
+    for (const int v : {clip.x0, clip.y0, clip.x1, clip.y1})
+        signature.Add(int64_t{v});
+    signature.Add(uint64_t{static_cast<uint8_t>(sampler)});
+    if (texture) {
+        signature.Add(texture->pixels);
+        for (const int v : {static_cast<int>(texture->format), texture->width, texture->height, texture->stride})
+            signature.Add(int64_t{v});
+        signature.Add(texture->revision);
+    }
+    return signature.value();
 }
 
 } // namespace
 
-void SoftwareRasterizer::Clear(const PixelTarget& target, uint32_t rgb) {
-    const Surface surface(target);
-    const PixelRect& bounds = surface.bounds();
-    const uint32_t value = 0xFF000000u | (rgb & 0xFFFFFF);
-    for (int y = bounds.y0; y < bounds.y1; ++y)
-        FillPixels(surface.Row(y), bounds.x1, value);
+// The shapes of the commands met since the last paint, in order, with the pixel rows each may
+// touch; painted band by band so that a band's pixels stay in the cache while every shape over
+// them is drawn. Kept by the rasteriser so that its storage is reused from frame to frame.
+struct RecordedShapes {
+    struct Shape {
+        enum class Kind : uint8_t { Triangle, Rectangle, Polygon };
+        Kind kind;
+        uint8_t count;  // a polygon's corners, clockwise on screen
+        uint32_t first; // its first corner in `corners`, or its rectangle in `rectangles`
+        int y0, y1;     // rows [y0, y1) it may touch, within its command's clip
+        uint64_t signature; // of its kind and geometry
+    };
+    struct Command {
+        PixelRect clip;
+        const SoftwareTexture* texture;
+        SamplerKind sampler;
+        uint32_t firstShape, endShape;
+        int y0, y1;         // rows its shapes may touch
+        uint64_t signature; // of its clip and texture
+    };
+
+    // Marks a vertex with a NaN position among the projected ones.
+    static constexpr int64_t kNoPosition = std::numeric_limits<int64_t>::min();
+    std::vector<Corner> projected; // the vertices of the list being recorded
+    std::vector<Corner> corners;
+    std::vector<Rectangle> rectangles;
+    std::vector<Shape> shapes;
+    std::vector<Command> commands;
+
+    void Clear() {
+        corners.clear();
+        rectangles.clear();
+        shapes.clear();
+        commands.clear();
+    }
+
+    // Takes the vertices of the list whose commands are recorded next into framebuffer space, once
+    // for all the triangles that share them.
+    void Project(const ImDrawList& list, const Projection& projection) {
+        projected.resize(static_cast<size_t>(list.VtxBuffer.Size));
+        for (int i = 0; i < list.VtxBuffer.Size; ++i)
+            if (!ToCorner(list.VtxBuffer[i], projection, projected[static_cast<size_t>(i)]))
+                projected[static_cast<size_t>(i)].x = kNoPosition;
+    }
+
+    // Records one command of the list last projected: its triangles as ImGui's shapes, rectangles
+    // (two triangles), convex fans in one colour and uv, and single triangles.
+    void Record(const ImDrawList& list, const ImDrawCmd& cmd, const PixelRect& clip) {
+        const auto idxSize = static_cast<unsigned>(list.IdxBuffer.Size);
+        const auto vtxSize = static_cast<unsigned>(list.VtxBuffer.Size);
+        if (cmd.IdxOffset > idxSize || cmd.VtxOffset > vtxSize)
+            return;
+        const auto* texture = static_cast<const SoftwareTexture*>(cmd.TextureId);
+        const SamplerKind sampler = SamplerKindOf(texture);
+        Command& command =
+            commands.emplace_back(Command{clip, texture, sampler, static_cast<uint32_t>(shapes.size()), 0, clip.y1,
+                                          clip.y0, SignatureOf(clip, texture, sampler)});
+        const unsigned triangles = std::min(cmd.ElemCount, idxSize - cmd.IdxOffset) / 3;
+        const ImDrawIdx* indices = list.IdxBuffer.Data + cmd.IdxOffset;
+        const Corner* vertices = projected.data() + cmd.VtxOffset;
+        const unsigned vertexCount = vtxSize - cmd.VtxOffset;
+        const auto fetchVertex = [&](unsigned index, Corner& out) {
+            if (index >= vertexCount || vertices[index].x == kNoPosition)
+                return false;
+            out = vertices[index];
+            return true;
+        };
+        const auto fetch = [&](unsigned t, Corner* out) {
+            return fetchVertex(indices[3 * t], out[0]) && fetchVertex(indices[3 * t + 1], out[1]) &&
+                   fetchVertex(indices[3 * t + 2], out[2]);
+        };
+        // Triangles t, t+1, ... of a fan (a, b1, b2), (a, b2, b3), ...: how many, at most enough
+        // for one polygon.
+        const auto fanLength = [&](unsigned t) {
+            unsigned length = 1;
+            while (t + length < triangles && length + 2 < kMaxPolygon &&
+                   indices[3 * (t + length)] == indices[3 * t] &&
+                   indices[3 * (t + length) + 1] == indices[3 * (t + length) - 1])
+                ++length;
+            return length;
+        };
+        // Keeps a shape whose rows are [FirstPixelFrom(minY), FirstPixelAfter(maxY)) and those of the clip meet.
+        const auto add = [&](Shape::Kind kind, int count, size_t first, int64_t minY, int64_t maxY,
+                             uint64_t signature) {
+            const int y0 = std::max(clip.y0, static_cast<int>(FirstPixelFrom(minY)));
+            const int y1 = std::min(clip.y1, static_cast<int>(FirstPixelAfter(maxY)));
+            if (y0 >= y1)
+                return false;
+            shapes.push_back({kind, static_cast<uint8_t>(count), static_cast<uint32_t>(first), y0, y1, signature});
+            command.y0 = std::min(command.y0, y0);
+            command.y1 = std::max(command.y1, y1);
+            return true;
+        };
+        const auto addCorners = [&](Shape::Kind kind, const Corner* const* from, int count) {
+            int64_t minY = from[0]->y, maxY = minY;
+            Signature signature;
+            signature.Add(int64_t{static_cast<int>(kind)});
+            for (int i = 0; i < count; ++i) {
+                minY = std::min(minY, from[i]->y);
+                maxY = std::max(maxY, from[i]->y);
+                AddCorner(signature, *from[i]);
+            }
+            const size_t first = corners.size();
+            for (int i = 0; i < count; ++i)
+                corners.push_back(*from[i]);
+            if (!add(kind, count, first, minY, maxY, signature.value()))
+                corners.resize(first);
+        };
+        const auto addTriangle = [&](const Corner* tri) {
+            const Corner* at[3] = {&tri[0], &tri[1], &tri[2]};
+            addCorners(Shape::Kind::Triangle, at, 3);
+        };
+
+        Corner tri[3], next[3], fan[kMaxPolygon];
+        const Corner* polygon[kMaxPolygon];
+        for (unsigned t = 0; t < triangles;) {
+            if (!fetch(t, tri)) {
+                ++t;
+                continue;
+            }
+            Rectangle rect;
+            if (t + 1 < triangles && fetch(t + 1, next) && MatchRectangle(tri, next, rect) &&
+                DrawsAsRectangle(rect, sampler)) {
+                if (add(Shape::Kind::Rectangle, 0, rectangles.size(), rect.y0, rect.y1, SignatureOf(rect)))
+                    rectangles.push_back(rect);
+                t += 2;
+                continue;
+            }
+            // A fan's vertices while they share the first one's colour and uv (ImGui's fill of a
+            // convex path goes on with its anti-aliased fringe from the same first vertex).
+            const int most = static_cast<int>(fanLength(t)) + 2;
+            int count = 0;
+            while (count < most &&
+                   fetchVertex(indices[3 * t + (count < 2 ? count : 3 * (count - 2) + 2)], fan[count]) &&
+                   fan[count].col == fan[0].col && fan[count].u == fan[0].u && fan[count].v == fan[0].v) {
+                polygon[count] = &fan[count];
+                ++count;
+            }
+            const unsigned length = count >= 4 ? static_cast<unsigned>(count - 2) : 1;
+            if (length >= 2) {
+                if (const int winding = ConvexWinding(polygon, count); winding != 0) {
+                    if (winding < 0)
+                        std::reverse(polygon, polygon + count);
+                    addCorners(Shape::Kind::Polygon, polygon, count);
+                } else {
+                    for (unsigned k = 0; k < length; ++k)
+                        if (fetch(t + k, tri))
+                            addTriangle(tri);
+                }
+                t += length;
+                continue;
+            }
+            addTriangle(tri);
+            ++t;
+        }
+        command.endShape = static_cast<uint32_t>(shapes.size());
+        if (command.firstShape == command.endShape)
+            commands.pop_back();
+    }
+};
+
+namespace {
+
+// Draws a recorded command's shapes that reach into `clip` (its own clip within one band).
+template <class Sampler>
+void PaintCommand(const RecordedShapes& recording, const RecordedShapes::Command& command, const Surface& surface,
+                  const PixelRect& clip, const Sampler& sampler, GlyphCoverageCache* glyphs = nullptr) {
+    using Shape = RecordedShapes::Shape;
+    CommandPainter<Sampler> painter(surface, clip, sampler, glyphs);
+    for (uint32_t i = command.firstShape; i < command.endShape; ++i) {
+        const Shape& shape = recording.shapes[i];
+        if (shape.y1 <= clip.y0 || shape.y0 >= clip.y1)
+            continue;
+        const Corner* corners = recording.corners.data() + shape.first;
+        switch (shape.kind) {
+        case Shape::Kind::Triangle:
+            painter.Draw(corners);
+            break;
+        case Shape::Kind::Rectangle:
+            painter.Draw(recording.rectangles[shape.first]);
+            break;
+        case Shape::Kind::Polygon: {
+            const Corner* clockwise[kMaxPolygon];
+            for (int k = 0; k < shape.count; ++k)
+                clockwise[k] = &corners[k];
+            painter.FillConvex(clockwise, shape.count);
+            break;
+        }
+        }
+    }
 }
 
-SoftwareRasterizer::SoftwareRasterizer(size_t coverageCacheBytes) : _glyphs(coverageCacheBytes) {}
+// Paints the shapes that reach into one band of rows, over `background` when given.
+void PaintBand(const RecordedShapes& shapes, const Surface& surface, const PixelRect& band,
+               std::optional<uint32_t> background, GlyphCoverageCache& glyphs) {
+    if (background)
+        for (int y = band.y0; y < band.y1; ++y)
+            FillPixels(surface.Row(y), band.x1 - band.x0, *background);
+    for (const RecordedShapes::Command& command : shapes.commands) {
+        const PixelRect clip = Intersect(command.clip, band);
+        if (clip.Empty() || command.y1 <= band.y0 || command.y0 >= band.y1)
+            continue;
+        switch (command.sampler) {
+        case SamplerKind::White:
+            PaintCommand(shapes, command, surface, clip, ConstantSampler({255, 255, 255, 255}));
+            break;
+        case SamplerKind::Black:
+            PaintCommand(shapes, command, surface, clip, ConstantSampler({0, 0, 0, 255}));
+            break;
+        case SamplerKind::Coverage:
+            PaintCommand(shapes, command, surface, clip, CoverageSampler(*command.texture), &glyphs);
+            break;
+        case SamplerKind::Rgba:
+            PaintCommand(shapes, command, surface, clip, RgbaSampler(*command.texture));
+            break;
+        }
+    }
+}
+
+// What decides a band's pixels when it is painted over a background: the background and every
+// shape that reaches into it, with its command's clip and texture.
+uint64_t BandSignature(const RecordedShapes& shapes, const PixelRect& band, uint32_t background) {
+    Signature signature;
+    signature.Add(uint64_t{background});
+    for (const RecordedShapes::Command& command : shapes.commands) {
+        if (command.y1 <= band.y0 || command.y0 >= band.y1)
+            continue;
+        bool reaches = false; // a command none of whose shapes reach into the band leaves it be
+        for (uint32_t i = command.firstShape; i < command.endShape; ++i) {
+            const RecordedShapes::Shape& shape = shapes.shapes[i];
+            if (shape.y1 <= band.y0 || shape.y0 >= band.y1)
+                continue;
+            if (!reaches)
+                signature.Add(command.signature);
+            reaches = true;
+            signature.Add(shape.signature);
+        }
+    }
+    return signature.value();
+}
+
+} // namespace
+
+SoftwareRasterizer::SoftwareRasterizer(size_t coverageCacheBytes, int bandRows)
+    : _glyphs(coverageCacheBytes), _bandRows(bandRows), _shapes(std::make_unique<RecordedShapes>()) {}
+
+SoftwareRasterizer::~SoftwareRasterizer() = default;
 
 void SoftwareRasterizer::ForgetTextures() {
     _glyphs.Clear();
+    Invalidate();
 }
 
-void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target) {
+void SoftwareRasterizer::Invalidate() {
+    _bandSignatures.clear();
+}
+
+void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target, std::optional<uint32_t> background) {
     _glyphs.NextFrame();
+    _drawnRows.clear();
     const Surface surface(target);
-    if (surface.bounds().Empty() || !data.CmdLists)
+    const PixelRect& bounds = surface.bounds();
+    if (bounds.Empty())
         return;
+    const int bandRows = _bandRows > 0 ? _bandRows : std::max<int>(1, kBandBytes / (4 * bounds.x1));
+    const bool sameTarget = target.pixels == _lastTarget.pixels && target.width == _lastTarget.width &&
+                            target.height == _lastTarget.height && target.stride == _lastTarget.stride;
+    _lastTarget = target;
+    if (background)
+        background = 0xFF000000u | (*background & 0xFFFFFF);
+    // A callback may change the target in ways no signature shows: such a frame is drawn in full.
+    bool callbacks = false;
+    for (int n = 0; data.CmdLists && n < data.CmdListsCount; ++n)
+        if (const ImDrawList* list = data.CmdLists[n])
+            for (const ImDrawCmd& cmd : list->CmdBuffer)
+                callbacks |= cmd.UserCallback && cmd.UserCallback != ImDrawCallback_ResetRenderState;
+    const bool tracking = background && !callbacks;
+    if (!sameTarget || !tracking)
+        Invalidate();
+    const bool tracked = !_bandSignatures.empty();
+    const size_t bands = static_cast<size_t>((bounds.y1 + bandRows - 1) / bandRows);
+    _bandSignatures.resize(bands);
+
+    // Paints the bands whose inputs changed since the last frame (all when untracked), then
+    // readies the next part of the frame: the shapes after a callback go over what is there.
+    const auto paint = [&] {
+        for (size_t i = 0; i < bands; ++i) {
+            const int top = static_cast<int>(i) * bandRows;
+            const PixelRect band{0, top, bounds.x1, std::min(bounds.y1, top + bandRows)};
+            if (tracking) {
+                const uint64_t signature = BandSignature(*_shapes, band, *background);
+                if (tracked && _bandSignatures[i] == signature)
+                    continue;
+                _bandSignatures[i] = signature;
+            }
+            PaintBand(*_shapes, surface, band, background, _glyphs);
+            // Next to the last rows drawn, or (after a callback, which makes every band drawn)
+            // within them.
+            if (_drawnRows.empty() || _drawnRows.back().y1 < band.y0)
+                _drawnRows.push_back({band.y0, band.y1});
+            else
+                _drawnRows.back().y1 = std::max(_drawnRows.back().y1, band.y1);
+        }
+        background.reset();
+        _shapes->Clear();
+    };
     const Projection projection{data.DisplayPos, data.FramebufferScale};
-    for (int n = 0; n < data.CmdListsCount; ++n) {
+    _shapes->Clear();
+    for (int n = 0; data.CmdLists && n < data.CmdListsCount; ++n) {
         const ImDrawList* list = data.CmdLists[n];
         if (!list)
             continue;
+        _shapes->Project(*list, projection);
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) {
-                if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
+                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) {
+                    paint(); // what the commands before it draw is there when it runs
                     cmd.UserCallback(list, &cmd);
+                }
                 continue;
             }
-            const PixelRect clip = Intersect(ScissorOf(cmd.ClipRect, projection), surface.bounds());
-            if (clip.Empty())
-                continue;
-            const auto* texture = static_cast<const SoftwareTexture*>(cmd.TextureId);
-            if (!texture)
-                DrawTriangles(*list, cmd, projection, surface, clip, ConstantSampler({255, 255, 255, 255}));
-            else if (!Usable(*texture))
-                DrawTriangles(*list, cmd, projection, surface, clip, ConstantSampler({0, 0, 0, 255}));
-            else if (texture->format == SoftwareTexture::Format::Coverage8)
-                DrawTriangles(*list, cmd, projection, surface, clip, CoverageSampler(*texture), &_glyphs);
-            else
-                DrawTriangles(*list, cmd, projection, surface, clip, RgbaSampler(*texture));
+            const PixelRect clip = Intersect(ScissorOf(cmd.ClipRect, projection), bounds);
+            if (!clip.Empty())
+                _shapes->Record(*list, cmd, clip);
         }
     }
+    paint();
+    if (!tracking)
+        Invalidate();
 }
 
 } // namespace orvane

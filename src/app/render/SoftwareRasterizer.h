@@ -4,10 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 struct ImDrawData;
 
 namespace orvane {
+
+struct RecordedShapes;
 
 // A picture the CPU renderer samples; a draw command's texture id points at one (a null id
 // samples as opaque white).
@@ -21,6 +26,8 @@ struct SoftwareTexture {
     int height = 0;
     int stride = 0; // bytes from one row to the next
     const uint8_t* pixels = nullptr;
+    // Changes whenever the pixels change while `pixels` stays: frames are redrawn where it is used.
+    uint64_t revision = 0;
 };
 
 // Where the CPU renderer draws: 32-bit pixels 0xAARRGGBB in native byte order, of which it
@@ -63,25 +70,52 @@ struct PixelTarget {
 // them while a new texture may be given the same address, size and stride) calls
 // ForgetTextures() before the next Draw.
 //
+// A frame is drawn in bands of rows, each small enough to stay in a core's cache while every shape
+// over it is drawn: the commands' shapes are found first, then painted band by band, and a
+// callback paints what came before it first.
+//
+// Drawn over a background into the same target as the last frame, a band whose inputs (the
+// background and the shapes, clips and textures that reach into it) are those of the last frame
+// is left as it is: drawnRows() tells which rows changed. So the target's pixels must be left as
+// the last Draw made them, and a texture's revision must change with its pixels; Invalidate()
+// when either cannot hold (the window was exposed, resized, or drawn by someone else).
+//
 //   SoftwareRasterizer rasterizer;
-//   rasterizer.Clear(target, 0x202124);
-//   rasterizer.Draw(*ImGui::GetDrawData(), target);
+//   rasterizer.Draw(*ImGui::GetDrawData(), target, 0x202124);
+//   present(rasterizer.drawnRows());
 class SoftwareRasterizer {
 public:
-    explicit SoftwareRasterizer(size_t coverageCacheBytes = GlyphCoverageCache::kDefaultBudget);
+    // `bandRows` 0 draws bands of about 256 KB of pixels; others are for tests.
+    explicit SoftwareRasterizer(size_t coverageCacheBytes = GlyphCoverageCache::kDefaultBudget, int bandRows = 0);
+    ~SoftwareRasterizer();
+    SoftwareRasterizer(const SoftwareRasterizer&) = delete;
+    SoftwareRasterizer& operator=(const SoftwareRasterizer&) = delete;
 
-    // Fills the whole target with the opaque colour `rgb` (0xRRGGBB; the top byte is ignored).
-    void Clear(const PixelTarget& target, uint32_t rgb);
-    // Draws every command of `data` over what the target holds.
-    void Draw(const ImDrawData& data, const PixelTarget& target);
-    // Drops the coverage kept of every texture.
+    // Draws every command of `data` over what the target holds, or, given a `background`
+    // (0xRRGGBB; the top byte is ignored), over the whole target filled with it opaque.
+    void Draw(const ImDrawData& data, const PixelTarget& target, std::optional<uint32_t> background = {});
+    // Drops the coverage kept of every texture; the next frame is drawn in full.
     void ForgetTextures();
+    // Draws the next frame in full.
+    void Invalidate();
+
+    // Rows [y0, y1) of the target.
+    struct RowRange {
+        int y0 = 0, y1 = 0;
+    };
+    // The rows the last Draw wrote, top to bottom, adjacent ones merged.
+    const std::vector<RowRange>& drawnRows() const { return _drawnRows; }
 
     // Bytes of coverage kept for the next frames (at most the budget given to the constructor).
     size_t coverageCacheBytes() const { return _glyphs.bytes(); }
 
 private:
     GlyphCoverageCache _glyphs;
+    int _bandRows;
+    std::unique_ptr<RecordedShapes> _shapes; // this frame's, storage kept for the next
+    PixelTarget _lastTarget;
+    std::vector<uint64_t> _bandSignatures; // the last frame's, band by band; none: draw in full
+    std::vector<RowRange> _drawnRows;
 };
 
 } // namespace orvane

@@ -224,6 +224,7 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
             _open = false;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             pointer.Cancel();
+        _backend->RedrawAll(); // shown, exposed or resized: what the window showed may be gone
         _gate.Woken(now);
         return;
     case SDL_MOUSEBUTTONDOWN:

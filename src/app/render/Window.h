@@ -85,6 +85,8 @@ public:
     void SaveScreenshot(const std::filesystem::path& path) const;
     // Called after each drawn frame, before it is shown (a screenshot, a test's check).
     void SetAfterDraw(std::function<void()> afterDraw) { _afterDraw = std::move(afterDraw); }
+    // Draws the next frame in full, rows that did not change too (the CPU renderer keeps those).
+    void RedrawAll() { _backend->RedrawAll(); }
 
     // Runs frames until the window is closed or Close is called.
     void Run(const Frames& frames, SceneRenderer& renderer);

@@ -383,8 +383,10 @@ void FillRandomFrame(Frame& frame, std::mt19937& random, const Textures& texture
 
 TEST(SoftwareRasterizerTest, RandomFramesMatchTheReferencePipeline) {
     std::mt19937 random(20261223);
-    SoftwareRasterizer rasterizer;
+    // One band for these small targets, and bands of 7 rows, whose edges cut most shapes.
+    SoftwareRasterizer wholeTargets, bandsOf7(GlyphCoverageCache::kDefaultBudget, 7);
     for (int round = 0; round < 300; ++round) {
+        SoftwareRasterizer& rasterizer = round % 2 ? bandsOf7 : wholeTargets;
         const Textures textures(random);
         const float scale = random() % 2 ? 2.0f : 1.0f;
         const ImVec2 displayPos = random() % 2 ? ImVec2{0, 0} : ImVec2{-7.25f, 13.5f};
@@ -590,16 +592,15 @@ TEST(SoftwareRasterizerTest, UnusableTargetIsLeftAlone) {
                                    {canvas.target.pixels, 8, 8, 33}};
     SoftwareRasterizer rasterizer;
     for (const PixelTarget& target : targets) {
-        rasterizer.Draw(frame.Data(), target);
-        rasterizer.Clear(target, 0x123456);
+        rasterizer.Draw(frame.Data(), target, 0x123456);
     }
     EXPECT_EQ(canvas.ChangedOutside(before, 0, 0, 0, 0), 0);
 }
 
-TEST(SoftwareRasterizerTest, ClearFillsTheTargetOpaque) {
+TEST(SoftwareRasterizerTest, ABackgroundFillsTheTargetOpaque) {
     Canvas canvas(7, 5, 0x11223344);
     const Canvas before = canvas;
-    SoftwareRasterizer().Clear(canvas.target, 0xAB123456); // the top byte is not a colour
+    SoftwareRasterizer().Draw(Frame().Data(), canvas.target, 0xAB123456); // the top byte is not a colour
     EXPECT_EQ(canvas.ChangedOutside(before, 0, 0, 7, 5), 0);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
@@ -856,6 +857,174 @@ TEST(SoftwareRasterizerTest, KeptCoverageStaysWithinItsBudget) {
     for (uint64_t f = 0; f <= GlyphCoverageCache::kMostIdleFrames + GlyphCoverageCache::kSweepFrames; ++f)
         rasterizer.Draw(empty.Data(), canvas.target);
     EXPECT_EQ(rasterizer.coverageCacheBytes(), 0u);
+}
+
+// Frames drawn over a background into the same target: a band is drawn again only when what
+// reaches into it changed.
+struct TrackedFrames {
+    static constexpr uint32_t kBackground = 0x203040;
+    static constexpr int kBandRows = 8;
+    SoftwareRasterizer rasterizer{GlyphCoverageCache::kDefaultBudget, kBandRows};
+    Canvas canvas{48, 64};
+
+    // Draws `frame` and checks that the target shows what a new rasteriser draws of it.
+    ::testing::AssertionResult Draw(Frame& frame) {
+        Canvas fresh(canvas.width, canvas.height);
+        rasterizer.Draw(frame.Data(), canvas.target, kBackground);
+        SoftwareRasterizer().Draw(frame.Data(), fresh.target, kBackground);
+        const Difference d = Compare(canvas, fresh);
+        if (d.worst != 0)
+            return ::testing::AssertionFailure() << "differs by " << d.worst << " at " << d.where;
+        if (canvas.ChangedOutside(fresh, 0, 0, canvas.width, canvas.height) != 0)
+            return ::testing::AssertionFailure() << "wrote outside the target";
+        return ::testing::AssertionSuccess();
+    }
+    // The rows the last Draw wrote, as "y0-y1" ranges.
+    std::string Drawn() const {
+        std::string rows;
+        for (const SoftwareRasterizer::RowRange& range : rasterizer.drawnRows())
+            rows += (rows.empty() ? "" : " ") + std::to_string(range.y0) + "-" + std::to_string(range.y1);
+        return rows;
+    }
+};
+
+// Two quads on a 48 × 64 target: one across rows 10..20 (bands 1 and 2), one that may move.
+void AddTwoQuads(Frame& frame, const SoftwareTexture* texture, ImVec2 movingAt, ImU32 movingColour) {
+    ImDrawList& list = frame.NewList();
+    frame.NewCommand(list, {0, 0, 48, 64}, texture);
+    Frame::Quad(list, {4, 10}, {40, 20}, IM_COL32(200, 30, 30, 255), {0.1f, 0.1f}, {0.9f, 0.9f});
+    Frame::Quad(list, movingAt, {movingAt.x + 10, movingAt.y + 5}, movingColour);
+}
+
+TEST(SoftwareRasterizerTest, OnlyBandsWhoseShapesChangedAreDrawnAgain) {
+    TrackedFrames tracked;
+    const auto frameWith = [](ImVec2 movingAt, ImU32 colour) {
+        auto frame = std::make_unique<Frame>();
+        AddTwoQuads(*frame, nullptr, movingAt, colour);
+        return frame;
+    };
+    const ImU32 green = IM_COL32(20, 200, 20, 255);
+    ASSERT_TRUE(tracked.Draw(*frameWith({5, 40}, green)));
+    EXPECT_EQ(tracked.Drawn(), "0-64"); // the first frame: all of it
+
+    // The same frame again writes nothing: a pixel changed behind the rasteriser's back stays.
+    tracked.canvas.At(1, 1) = 0xFF00FFFF;
+    tracked.rasterizer.Draw(frameWith({5, 40}, green)->Data(), tracked.canvas.target, TrackedFrames::kBackground);
+    EXPECT_EQ(tracked.Drawn(), "");
+    EXPECT_EQ(tracked.canvas.At(1, 1), 0xFF00FFFFu);
+    tracked.rasterizer.Invalidate();
+    ASSERT_TRUE(tracked.Draw(*frameWith({5, 40}, green)));
+    EXPECT_EQ(tracked.Drawn(), "0-64");
+
+    struct Step {
+        const char* name;
+        ImVec2 movingAt;
+        ImU32 colour;
+        const char* drawn;
+    };
+    const Step steps[] = {
+        {"recoloured", {5, 40}, IM_COL32(20, 20, 200, 255), "40-48"},
+        {"moved down within its band", {5, 42.5f}, IM_COL32(20, 20, 200, 255), "40-48"},
+        {"moved across bands: where it was and where it is", {5, 29}, IM_COL32(20, 20, 200, 255), "24-48"},
+        {"moved over the other quad", {20, 12}, IM_COL32(20, 20, 200, 255), "8-40"},
+        {"hidden (transparent): its bands still drawn", {20, 12}, IM_COL32(20, 20, 200, 0), "8-24"},
+        {"unchanged", {20, 12}, IM_COL32(20, 20, 200, 0), ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_TRUE(tracked.Draw(*frameWith(step.movingAt, step.colour)));
+        EXPECT_EQ(tracked.Drawn(), step.drawn);
+    }
+}
+
+TEST(SoftwareRasterizerTest, WhatShapesCannotShowMakesTheWholeFrameDrawn) {
+    struct Case {
+        const char* name;
+        // Changes what the next frame is drawn with; false when it draws without a background.
+        bool (*change)(TrackedFrames& tracked, Textures& textures, Frame& frame);
+        const char* drawn;
+        const char* drawnAfter = ""; // of the same frame drawn again next
+    };
+    const Case cases[] = {
+        {"nothing", [](TrackedFrames&, Textures&, Frame&) { return true; }, ""},
+        {"the texture's pixels, with a new revision",
+         [](TrackedFrames&, Textures& textures, Frame&) {
+             textures.colourTexels[0] ^= 0xFF;
+             ++textures.colour.revision;
+             return true;
+         },
+         "8-24 40-48"}, // both quads sample it
+        {"the texture's pixels pointer",
+         [](TrackedFrames&, Textures& textures, Frame&) {
+             textures.colourTexels = std::vector<uint8_t>(textures.colourTexels.size(), 77);
+             textures.colour.pixels = textures.colourTexels.data();
+             return true;
+         },
+         "8-24 40-48"},
+        {"invalidated (the window was exposed)",
+         [](TrackedFrames& tracked, Textures&, Frame&) {
+             tracked.rasterizer.Invalidate();
+             return true;
+         },
+         "0-64"},
+        {"textures forgotten (the atlas was rebuilt)",
+         [](TrackedFrames& tracked, Textures&, Frame&) {
+             tracked.rasterizer.ForgetTextures();
+             return true;
+         },
+         "0-64"},
+        {"a callback in the frame",
+         [](TrackedFrames&, Textures&, Frame& frame) {
+             frame.NewCommand(*frame.lists.back(), {0, 0, 48, 64}, nullptr).UserCallback =
+                 [](const ImDrawList*, const ImDrawCmd*) {};
+             return true;
+         },
+         "0-64", "0-64"},
+        {"no background (drawn over what is there)", [](TrackedFrames&, Textures&, Frame&) { return false; },
+         "0-64", "0-64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        Textures textures(random);
+        TrackedFrames tracked;
+        Frame first;
+        AddTwoQuads(first, &textures.colour, {5, 40}, IM_COL32(20, 200, 20, 255));
+        ASSERT_TRUE(tracked.Draw(first));
+        Frame next;
+        AddTwoQuads(next, &textures.colour, {5, 40}, IM_COL32(20, 200, 20, 255));
+        if (c.change(tracked, textures, next)) {
+            EXPECT_TRUE(tracked.Draw(next));
+        } else {
+            tracked.rasterizer.Draw(next.Data(), tracked.canvas.target);
+        }
+        EXPECT_EQ(tracked.Drawn(), c.drawn);
+        Frame same;
+        AddTwoQuads(same, &textures.colour, {5, 40}, IM_COL32(20, 200, 20, 255));
+        ASSERT_TRUE(tracked.Draw(same));
+        EXPECT_EQ(tracked.Drawn(), c.drawnAfter);
+    }
+}
+
+TEST(SoftwareRasterizerTest, ChangedRandomFramesAreDrawnAsAFreshRasteriserDrawsThem) {
+    // Each frame keeps most of the last one's shapes and changes a few: what the tracked
+    // rasteriser leaves and redraws must make the same picture as drawing it all anew.
+    std::mt19937 random(99);
+    const Textures textures(random);
+    TrackedFrames tracked;
+    for (int round = 0; round < 60; ++round) {
+        std::mt19937 base(1234); // the same shapes every round
+        Frame frame;
+        FillRandomFrame(frame, base, textures, {48, 64});
+        ImDrawList& list = frame.NewList();
+        frame.NewCommand(list, {0, 0, 48, 64}, random() % 2 ? nullptr : &textures.colour);
+        for (int k = static_cast<int>(random() % 3); k > 0; --k) {
+            const float x = static_cast<float>(random() % 40), y = static_cast<float>(random() % 60);
+            Frame::Quad(list, {x, y}, {x + 1 + static_cast<float>(random() % 12), y + 0.5f + static_cast<float>(random() % 6)},
+                        (static_cast<uint32_t>(random()) & 0xFFFFFF) | 0xC0000000, {0, 0}, {1, 1});
+        }
+        ASSERT_TRUE(tracked.Draw(frame)) << "round " << round;
+    }
 }
 
 } // namespace

@@ -129,9 +129,9 @@ TEST_P(WindowScreenshot, PreviewSceneShowsItsParts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowScreenshot,
-                         ::testing::Values(RendererCase{"Software", "software", "CPU)"},
-                                           RendererCase{"OpenGl", "opengl", "OpenGL)"},
-                                           RendererCase{"Auto", "auto", "CPU)"}),
+                         ::testing::Values(RendererCase{"Software", "software", "CPU,"},
+                                           RendererCase{"OpenGl", "opengl", "OpenGL,"},
+                                           RendererCase{"Auto", "auto", "CPU,"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Without the posts' wake-ups the idle loop would sleep on: the timeout ends it and the test fails.
