@@ -7,9 +7,26 @@
 #include "platform/runtime/FrameLoop.h"
 
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 #include <cstdio>
 #include <exception>
 #include <thread>
+
+namespace {
+
+// Posts a left press (or release) at the centre of the preview's first response button, for the
+// next frame to handle as a touch.
+void TapFirstButton(int width, int height, bool press) {
+    SDL_Event event{};
+    event.type = press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = press ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = 280 * width / 1080; // the centre of (40, 1680)-(520, 1530), y up, of 1080 x 1920
+    event.button.y = 315 * height / 1920;
+    SDL_PushEvent(&event);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace orvane;
@@ -21,6 +38,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     bool measure = false;
     bool fullRedraw = false;
+    bool tap = false;
     bool idleCheck = false;
     std::string rendererName = "auto";
     app.add_option("--width", width, "window width")->check(CLI::Range(320, 8192));
@@ -35,6 +53,7 @@ int main(int argc, char** argv) {
     app.add_flag("--measure", measure, "draw every frame and print the CPU time per frame (needs --frames)");
     app.add_flag("--full-redraw", fullRedraw,
                  "draw every frame in full, rows that did not change too (as after a resize)");
+    app.add_flag("--tap", tap, "press and release the first response button on alternate frames");
     app.add_flag("--idle-check", idleCheck,
                  "post from another thread at 0.5 s and 1.5 s, print the frames drawn in between, quit");
     app.add_option("--renderer", rendererName, "what draws the window: auto, opengl or software")
@@ -66,6 +85,8 @@ int main(int argc, char** argv) {
             ++drawn;
             if (fullRedraw)
                 window.RedrawAll();
+            if (tap)
+                TapFirstButton(width, height, drawn % 2 == 1);
             if (drawn == 2)
                 cpuStart = ProcessCpuSeconds(); // after start-up and the first font upload
             if (frames == 0 || drawn < frames)
@@ -77,7 +98,9 @@ int main(int argc, char** argv) {
                             (ProcessCpuSeconds() - cpuStart) * 1000 / (drawn - 2), drawn - 2,
                             sceneOptions.buttonCount, width, height,
                             RendererKindName(window.renderer()).data(),
-                            fullRedraw ? "every frame drawn in full" : "unchanged rows kept");
+                            fullRedraw ? "every frame drawn in full"
+                            : tap      ? "the first button pressed and released, unchanged rows kept"
+                                       : "unchanged rows kept");
             window.Close();
         });
         // Two posts a second apart into an idle window: each must wake it, and in between it
