@@ -1007,9 +1007,8 @@ bool DrawsAsRectangle(const Rectangle& rect, SamplerKind sampler) {
 }
 
 // A 64-bit digest of a sequence of values, order included: two bands whose inputs give the same
-// digest are taken to have the same pixels.
-// Each step is a bijection of the state for a given value, so sequences that differ in one value
-// always differ; the value is finished with a full avalanche.
+// digest are taken to have the same pixels. Each step is a bijection of the state for a given
+// value, so sequences that differ in one value always differ; the result is mixed once more.
 class Signature {
 public:
     void Add(uint64_t value) {
