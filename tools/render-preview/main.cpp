@@ -1,6 +1,7 @@
 // orvane-render-preview: shows a small scene with the remote's renderer, for looking at the
 // result and for the window tests (screenshot, CPU per frame). Not installed.
 #include "PreviewScene.h"
+#include "ShownWindow.h"
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "platform/device/ProcessCpuTime.h"
@@ -13,6 +14,8 @@
 #include <thread>
 
 namespace {
+
+constexpr const char* kTitle = "Orvane Talk renderer preview";
 
 // Posts a left press (or release) at the centre of the preview's first response button, for the
 // next frame to handle as a touch.
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     preview::PreviewOptions sceneOptions;
     int frames = 0;
     std::string screenshot;
+    std::string shownScreenshot;
     bool measure = false;
     bool fullRedraw = false;
     bool tap = false;
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
     app.add_option("--frames", frames, "draw this many frames, then quit (0: until closed)")
         ->check(CLI::Range(0, 100000));
     app.add_option("--screenshot", screenshot, "save the last frame as a PNG file (needs --frames)");
+    app.add_option("--shown-screenshot", shownScreenshot,
+                   "one frame after the last, save what the X display shows of the window as a PNG file "
+                   "(needs --frames)");
     app.add_flag("--measure", measure, "draw every frame and print the CPU time per frame (needs --frames)");
     app.add_flag("--full-redraw", fullRedraw,
                  "draw every frame in full, rows that did not change too (as after a resize)");
@@ -59,8 +66,8 @@ int main(int argc, char** argv) {
     app.add_option("--renderer", rendererName, "what draws the window: auto, opengl or software")
         ->check(CLI::IsMember({"auto", "opengl", "software"}));
     CLI11_PARSE(app, argc, argv);
-    if ((measure || !screenshot.empty()) && frames == 0) {
-        std::fprintf(stderr, "--screenshot and --measure need --frames\n");
+    if ((measure || !screenshot.empty() || !shownScreenshot.empty()) && frames == 0) {
+        std::fprintf(stderr, "--screenshot, --shown-screenshot and --measure need --frames\n");
         return 2;
     }
 
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
         RealClock clock;
         MainThreadQueue queue;
         FrameLoop loop(scene, clock, queue);
-        Window window({.title = "Orvane Talk renderer preview",
+        Window window({.title = kTitle,
                        .width = width,
                        .height = height,
                        .fontFolders = {},
@@ -91,6 +98,11 @@ int main(int argc, char** argv) {
                 cpuStart = ProcessCpuSeconds(); // after start-up and the first font upload
             if (frames == 0 || drawn < frames)
                 return;
+            if (drawn > frames) { // the last frame has been shown
+                preview::SaveShownWindow(kTitle, shownScreenshot);
+                window.Close();
+                return;
+            }
             if (!screenshot.empty())
                 window.SaveScreenshot(screenshot);
             if (measure && drawn > 2)
@@ -101,7 +113,8 @@ int main(int argc, char** argv) {
                             fullRedraw ? "every frame drawn in full"
                             : tap      ? "the first button pressed and released, unchanged rows kept"
                                        : "unchanged rows kept");
-            window.Close();
+            if (shownScreenshot.empty())
+                window.Close();
         });
         // Two posts a second apart into an idle window: each must wake it, and in between it
         // should draw next to nothing.

@@ -134,6 +134,34 @@ INSTANTIATE_TEST_SUITE_P(Renderers, WindowScreenshot,
                                            RendererCase{"Auto", "auto", "CPU,"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// The CPU renderer sends the display only the rows it drew again: after frames in which a button
+// is pressed and released, what the X server shows must be the picture drawn, to the bit.
+TEST(WindowShown, TheDisplayShowsWhatTheCpuRendererDrewAfterFramesThatChangedLittle) {
+    if (!HaveVirtualDisplay())
+        GTEST_SKIP() << kNoDisplay;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem = "orvane-render-preview-" + std::to_string(getpid());
+    const std::filesystem::path drawn = folder / (stem + "-drawn.png"), shown = folder / (stem + "-shown.png");
+    std::string output;
+    const bool ran = RunPreview("--renderer software --width 540 --height 960 --tap --frames 12 --screenshot '" +
+                                    drawn.string() + "' --shown-screenshot '" + shown.string() + "'",
+                                output);
+    const Picture drawnPicture(drawn), shownPicture(shown);
+    std::filesystem::remove(drawn);
+    std::filesystem::remove(shown);
+    ASSERT_TRUE(ran) << output;
+    ASSERT_TRUE(drawnPicture.loaded() && shownPicture.loaded());
+    ASSERT_EQ(shownPicture.width(), drawnPicture.width());
+    ASSERT_EQ(shownPicture.height(), drawnPicture.height());
+    int differing = 0;
+    for (int y = 0; y < drawnPicture.height(); ++y)
+        for (int x = 0; x < drawnPicture.width(); ++x) {
+            const Rgb a = drawnPicture.At(x, y), b = shownPicture.At(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
 // Without the posts' wake-ups the idle loop would sleep on: the timeout ends it and the test fails.
 TEST(WindowIdle, PostsWakeAnIdleWindowThatOtherwiseDrawsNothing) {
     if (!HaveVirtualDisplay())

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace orvane::preview {
+
+// Saves as a PNG file what the X display shows of the top-level window named `title`: the
+// pixels the display server holds, as sent to it, not the renderer's own copy (8 bits a channel,
+// as on a 24-bit display). Throws
+// std::runtime_error when there is no X display, no such window, or the file cannot be written.
+void SaveShownWindow(std::string_view title, const std::filesystem::path& path);
+
+} // namespace orvane::preview
