@@ -59,14 +59,21 @@ void SaveShownWindow(std::string_view title, const std::filesystem::path& path) 
     if (!image)
         throw std::runtime_error("cannot read the window's pixels from the X display");
     const int width = attributes.width, height = attributes.height;
+    // A channel's bits in a pixel, scaled to 0..255.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0)
+            return uint8_t{0};
+        const int shift = std::countr_zero(mask);
+        return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+    };
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image.get(), x, y);
             uint8_t* out = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
-            out[0] = static_cast<uint8_t>((pixel & image->red_mask) >> std::countr_zero(image->red_mask));
-            out[1] = static_cast<uint8_t>((pixel & image->green_mask) >> std::countr_zero(image->green_mask));
-            out[2] = static_cast<uint8_t>((pixel & image->blue_mask) >> std::countr_zero(image->blue_mask));
+            out[0] = channel(pixel, image->red_mask);
+            out[1] = channel(pixel, image->green_mask);
+            out[2] = channel(pixel, image->blue_mask);
         }
     SaveRgbPng(path, rgb.data(), width, height, width * 3);
 }

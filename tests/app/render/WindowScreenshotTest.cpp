@@ -65,16 +65,16 @@ bool HaveVirtualDisplay() {
 constexpr const char* kNoDisplay =
     "xvfb-run is not installed (Debian package xvfb): no virtual display for the window test";
 
-// Runs the preview under a virtual display with `arguments`. Returns whether it succeeded, and
-// its standard output.
-bool RunPreview(const std::string& arguments, std::string& output) {
+// Runs the preview under a virtual display of `depth` bits a pixel with `arguments`. Returns
+// whether it succeeded, and its standard output.
+bool RunPreview(const std::string& arguments, std::string& output, int depth = 24) {
     // Leak checks stay off in the child under sanitizers: the display and GL driver libraries
     // (D-Bus, the dlopen'ed Mesa driver) leak a little on their own at exit.
     // Each test process starts its search for a free display number elsewhere, so that tests
     // running side by side do not race for the same one.
     const std::string display = std::to_string(100 + getpid() % 800);
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -n " + display +
-                                " -s '-screen 0 1080x1920x24' '" + ORVANE_RENDER_PREVIEW + "' " + arguments +
+                                " -s '-screen 0 1080x1920x" + std::to_string(depth) + "' '" + ORVANE_RENDER_PREVIEW + "' " + arguments +
                                 " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -134,18 +134,33 @@ INSTANTIATE_TEST_SUITE_P(Renderers, WindowScreenshot,
                                            RendererCase{"Auto", "auto", "CPU,"}),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+struct DisplayCase {
+    const char* name;
+    int depth;
+    // How far a channel shown may be from the one drawn: nothing on a 24-bit display; on a 16-bit
+    // one the CPU renderer draws into a canvas of its own and copies the rows drawn into the
+    // window's 5-6-5 pixels.
+    int tolerance;
+};
+
+void PrintTo(const DisplayCase& displayCase, std::ostream* out) {
+    *out << displayCase.depth << "-bit display";
+}
+
+class WindowShown : public ::testing::TestWithParam<DisplayCase> {};
+
 // The CPU renderer sends the display only the rows it drew again: after frames in which a button
-// is pressed and released, what the X server shows must be the picture drawn, to the bit.
-TEST(WindowShown, TheDisplayShowsWhatTheCpuRendererDrewAfterFramesThatChangedLittle) {
+// is pressed and released, what the X server shows must be the picture drawn.
+TEST_P(WindowShown, TheDisplayShowsWhatTheCpuRendererDrewAfterFramesThatChangedLittle) {
     if (!HaveVirtualDisplay())
         GTEST_SKIP() << kNoDisplay;
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string stem = "orvane-render-preview-" + std::to_string(getpid());
+    const std::string stem = "orvane-render-preview-" + std::to_string(getpid()) + "-" + GetParam().name;
     const std::filesystem::path drawn = folder / (stem + "-drawn.png"), shown = folder / (stem + "-shown.png");
     std::string output;
     const bool ran = RunPreview("--renderer software --width 540 --height 960 --tap --frames 12 --screenshot '" +
                                     drawn.string() + "' --shown-screenshot '" + shown.string() + "'",
-                                output);
+                                output, GetParam().depth);
     const Picture drawnPicture(drawn), shownPicture(shown);
     std::filesystem::remove(drawn);
     std::filesystem::remove(shown);
@@ -153,14 +168,19 @@ TEST(WindowShown, TheDisplayShowsWhatTheCpuRendererDrewAfterFramesThatChangedLit
     ASSERT_TRUE(drawnPicture.loaded() && shownPicture.loaded());
     ASSERT_EQ(shownPicture.width(), drawnPicture.width());
     ASSERT_EQ(shownPicture.height(), drawnPicture.height());
+    const int most = GetParam().tolerance;
     int differing = 0;
     for (int y = 0; y < drawnPicture.height(); ++y)
         for (int x = 0; x < drawnPicture.width(); ++x) {
             const Rgb a = drawnPicture.At(x, y), b = shownPicture.At(x, y);
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            differing += std::abs(a.r - b.r) > most || std::abs(a.g - b.g) > most || std::abs(a.b - b.b) > most;
         }
     EXPECT_EQ(differing, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, WindowShown,
+                         ::testing::Values(DisplayCase{"Depth24", 24, 0}, DisplayCase{"Depth16", 16, 8}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // Without the posts' wake-ups the idle loop would sleep on: the timeout ends it and the test fails.
 TEST(WindowIdle, PostsWakeAnIdleWindowThatOtherwiseDrawsNothing) {
