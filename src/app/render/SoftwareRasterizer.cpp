@@ -10,6 +10,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvane {
 namespace {
 
@@ -349,6 +353,62 @@ private:
 
 // Blends `count` pixels in one colour by their coverage (1/65536 of a level, 0 .. 255 · 65536),
 // in integers.
+#if defined(__SSE2__)
+// Four pixels at once, without branches (text's coverage changes from pixel to pixel, so a branch
+// per pixel is mispredicted often). Per channel d·(1 − β) + s·β with β = coverage · alpha in
+// 1/65535, in 16-bit lanes: each product keeps its top 16 bits, in 1/256 of a level, and the sum
+// is rounded to a level. That is within 3/256 of a level of the exact blend, exact where β is 0
+// or 1. Pixels of zero coverage keep their alpha; the others are written opaque.
+inline __m128i BlendFour(__m128i dst, __m128i coverage, __m128 scale, __m128i src16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i beta32 =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(coverage), scale), _mm_set1_ps(0.5f)));
+    // To unsigned 16 bits, clamped to 0 .. 65535, by a signed pack of β − 32768.
+    const __m128i beta16 = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(beta32, _mm_set1_epi32(32768)), zero),
+                                         _mm_set1_epi16(static_cast<short>(0x8000)));
+    const __m128i pairs = _mm_unpacklo_epi16(beta16, beta16);
+    const auto blendTwo = [&](__m128i dst16, __m128i beta) { // two pixels, channels as value · 256
+        const __m128i keep = _mm_xor_si128(beta, _mm_set1_epi16(-1));
+        const __m128i sum = _mm_add_epi16(_mm_mulhi_epu16(dst16, keep), _mm_mulhi_epu16(src16, beta));
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    };
+    const __m128i blended =
+        _mm_packus_epi16(blendTwo(_mm_unpacklo_epi8(zero, dst), _mm_unpacklo_epi32(pairs, pairs)),
+                         blendTwo(_mm_unpackhi_epi8(zero, dst), _mm_unpackhi_epi32(pairs, pairs)));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i untouched = _mm_cmpeq_epi32(coverage, zero);
+    return _mm_or_si128(_mm_andnot_si128(untouched, _mm_or_si128(blended, alpha)),
+                        _mm_and_si128(untouched, dst));
+}
+
+void BlendCoverage(uint32_t* pixels, const uint32_t* coverage, int count, ImU32 col) {
+    const uint32_t rgb = (col & 0xFF) << 16 | (col & 0xFF00) | ((col >> 16) & 0xFF);
+    const __m128 scale = _mm_set1_ps(static_cast<float>((col >> 24) * 65535.0 / (65025.0 * 65536.0)));
+    const __m128i src16 = _mm_unpacklo_epi8(_mm_setzero_si128(), _mm_set1_epi32(static_cast<int>(rgb)));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(pixels + i);
+        _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)), scale,
+                                       src16));
+    }
+    // The last one to three pixels in the same arithmetic, so that a pixel's value does not
+    // depend on where its run starts.
+    const float scalar = _mm_cvtss_f32(scale);
+    for (; i < count; ++i) {
+        if (coverage[i] == 0)
+            continue;
+        const auto beta =
+            std::min(static_cast<uint32_t>(static_cast<float>(coverage[i]) * scalar + 0.5f), 65535u);
+        const uint32_t keep = 65535 - beta;
+        const auto channel = [&](int shift) {
+            const uint32_t d = (pixels[i] >> shift & 0xFF) << 8, s = (rgb >> shift & 0xFF) << 8;
+            return ((d * keep >> 16) + (s * beta >> 16) + 128) >> 8 << shift;
+        };
+        pixels[i] = 0xFF000000u | channel(16) | channel(8) | channel(0);
+    }
+}
+#else
 void BlendCoverage(uint32_t* pixels, const uint32_t* coverage, int count, ImU32 col) {
     const uint32_t rgb = (col & 0xFF) << 16 | (col & 0xFF00) | ((col >> 16) & 0xFF);
     // alpha16 = coverage · (colour alpha / 255) / 255, by one multiply with 32 fraction bits.
@@ -360,6 +420,7 @@ void BlendCoverage(uint32_t* pixels, const uint32_t* coverage, int count, ImU32 
         pixels[i] = alpha16 >= 65536 ? 0xFF000000u | rgb : BlendFixed(pixels[i], rgb, alpha16);
     }
 }
+#endif
 
 class RgbaSampler : public TexelGrid {
 public:

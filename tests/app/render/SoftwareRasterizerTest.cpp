@@ -791,6 +791,32 @@ TEST(SoftwareRasterizerTest, KeptGlyphServesTheSameRectangleOnly) {
     }
 }
 
+TEST(SoftwareRasterizerTest, ClippedTextKeepsTheValuesOfTheWholeText) {
+    // Text pixels are blended several at a time: where a clip starts a row's run must not change
+    // any pixel's value.
+    const GlyphTexture glyph(37, 9, 11);
+    const Glyph text{{2, 3}, {39, 12}, {0, 0}, {1, 1}, IM_COL32(230, 140, 40, 190)};
+    Canvas background(48, 16);
+    std::mt19937 random(5);
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x)
+            background.At(x, y) = 0xFF000000u | (random() & 0xFFFFFF);
+    Canvas whole = background;
+    Frame all;
+    AddGlyphs(all, glyph.texture, {0, 0, 48, 16}, {text});
+    SoftwareRasterizer().Draw(all.Data(), whole.target);
+    for (int left = 3; left <= 9; ++left) {
+        SCOPED_TRACE(left);
+        Canvas clipped = background;
+        Frame frame;
+        AddGlyphs(frame, glyph.texture, {static_cast<float>(left), 0, 48, 16}, {text});
+        SoftwareRasterizer().Draw(frame.Data(), clipped.target);
+        for (int y = 0; y < 16; ++y)
+            for (int x = left; x < 48; ++x)
+                ASSERT_EQ(clipped.At(x, y), whole.At(x, y)) << x << "," << y;
+    }
+}
+
 TEST(SoftwareRasterizerTest, GlyphTextureWithNewPixelsIsDrawnWithThem) {
     struct Case {
         const char* name;
