@@ -210,6 +210,24 @@ std::optional<Duration> Window::DeadlineIn(const SceneRenderer& renderer) const 
     return std::max(Duration{0}, *next - sceneNow);
 }
 
+bool Window::LosesThePicture(uint8_t windowEvent) {
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_TAKE_FOCUS:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_HIT_TEST:
+    case SDL_WINDOWEVENT_CLOSE:
+    case SDL_WINDOWEVENT_HIDDEN: // shown, restored or exposed again later, and drawn in full then
+    case SDL_WINDOWEVENT_MINIMIZED:
+        return false;
+    default:
+        return true;
+    }
+}
+
 void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     const Duration now = _frames->clock.Now();
@@ -224,7 +242,8 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
             _open = false;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             pointer.Cancel();
-        _backend->RedrawAll(); // shown, exposed or resized: what the window showed may be gone
+        if (LosesThePicture(event.window.event))
+            _backend->RedrawAll();
         _gate.Woken(now);
         return;
     case SDL_MOUSEBUTTONDOWN:

@@ -7,6 +7,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,10 @@ public:
     void SetAfterDraw(std::function<void()> afterDraw) { _afterDraw = std::move(afterDraw); }
     // Draws the next frame in full, rows that did not change too (the CPU renderer keeps those).
     void RedrawAll() { _backend->RedrawAll(); }
+    // Whether an SDL window event (SDL_WindowEventID) may leave the window showing less than was
+    // drawn (shown, exposed, resized, and any event not known to keep the picture), so that the
+    // next frame is drawn in full. Focus, the pointer entering or leaving, moves and hiding keep it.
+    static bool LosesThePicture(uint8_t windowEvent);
 
     // Runs frames until the window is closed or Close is called.
     void Run(const Frames& frames, SceneRenderer& renderer);

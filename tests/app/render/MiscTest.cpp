@@ -1,6 +1,8 @@
 #include "app/render/FrameGate.h"
 #include "app/render/IconCodepoints.h"
+#include "app/render/Window.h"
 
+#include <SDL.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -42,6 +44,24 @@ TEST(FrameGate, DrawsWhileBusyOrSettlingAndSleepsOtherwise) {
     gate.Woken(milliseconds(1000));
     EXPECT_EQ(gate.NextFrameIn(milliseconds(1000), std::nullopt, false), Duration{0});
     EXPECT_EQ(gate.NextFrameIn(milliseconds(1000) + FrameGate::kSettle, std::nullopt, false), std::nullopt);
+}
+
+TEST(Window, DrawsInFullOnlyAfterEventsThatMayLoseThePicture) {
+    const struct {
+        uint8_t event;
+        bool redrawn;
+    } cases[] = {
+        {SDL_WINDOWEVENT_SHOWN, true},           {SDL_WINDOWEVENT_EXPOSED, true},
+        {SDL_WINDOWEVENT_RESIZED, true},         {SDL_WINDOWEVENT_SIZE_CHANGED, true},
+        {SDL_WINDOWEVENT_RESTORED, true},        {SDL_WINDOWEVENT_MAXIMIZED, true},
+        {SDL_WINDOWEVENT_ICCPROF_CHANGED, true}, // and any other: nothing says the picture stays
+        {SDL_WINDOWEVENT_ENTER, false},          {SDL_WINDOWEVENT_LEAVE, false},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, false},   {SDL_WINDOWEVENT_FOCUS_LOST, false},
+        {SDL_WINDOWEVENT_MOVED, false},          {SDL_WINDOWEVENT_HIDDEN, false},
+        {SDL_WINDOWEVENT_MINIMIZED, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Window::LosesThePicture(c.event), c.redrawn) << int{c.event};
 }
 
 TEST(IconCodepoints, KnowsTheRemotesIconsAsTheFontMapsThem) {
