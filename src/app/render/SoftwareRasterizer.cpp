@@ -1140,7 +1140,6 @@ struct RecordedShapes {
         const SoftwareTexture* texture;
         SamplerKind sampler;
         uint32_t firstShape, endShape;
-        int y0, y1;         // rows its shapes may touch
         uint64_t signature; // of its clip and texture
     };
 
@@ -1151,6 +1150,44 @@ struct RecordedShapes {
     std::vector<Rectangle> rectangles;
     std::vector<Shape> shapes;
     std::vector<Command> commands;
+    // The shapes that reach into each band of rows, in recording order: band b's are
+    // bandShapes[bandStart[b] .. bandStart[b + 1]) (Bin).
+    std::vector<uint32_t> bandStart, bandShapes;
+
+    // Indexes the shapes by the bands of `bandRows` rows they reach into, so that a band's
+    // painting and signature visit its own shapes only.
+    void Bin(int bandRows, size_t bands) {
+        const auto forEachBand = [&](const Shape& shape, auto&& visit) {
+            const auto last = std::min(bands - 1, static_cast<size_t>((shape.y1 - 1) / bandRows));
+            for (auto b = static_cast<size_t>(shape.y0 / bandRows); b <= last; ++b)
+                visit(b);
+        };
+        bandStart.assign(bands + 1, 0);
+        for (const Shape& shape : shapes)
+            forEachBand(shape, [&](size_t b) { ++bandStart[b + 1]; });
+        for (size_t b = 0; b < bands; ++b)
+            bandStart[b + 1] += bandStart[b];
+        bandShapes.resize(bandStart[bands]);
+        _binned.assign(bandStart.begin(), bandStart.end() - 1);
+        for (size_t i = 0; i < shapes.size(); ++i)
+            forEachBand(shapes[i], [&](size_t b) { bandShapes[_binned[b]++] = static_cast<uint32_t>(i); });
+    }
+
+    // Calls visit(command, first, end) for each command with shapes in band b, in order, with
+    // those shapes' indices [first, end).
+    template <class Visit> void ForEachCommandIn(size_t b, Visit&& visit) const {
+        const uint32_t* entry = bandShapes.data() + bandStart[b];
+        const uint32_t* const end = bandShapes.data() + bandStart[b + 1];
+        auto command = commands.begin();
+        while (entry != end) {
+            while (*entry >= command->endShape)
+                ++command;
+            const uint32_t* const first = entry;
+            while (entry != end && *entry < command->endShape)
+                ++entry;
+            visit(*command, first, entry);
+        }
+    }
 
     void Clear() {
         corners.clear();
@@ -1178,8 +1215,8 @@ struct RecordedShapes {
         const auto* texture = static_cast<const SoftwareTexture*>(cmd.TextureId);
         const SamplerKind sampler = SamplerKindOf(texture);
         Command& command =
-            commands.emplace_back(Command{clip, texture, sampler, static_cast<uint32_t>(shapes.size()), 0, clip.y1,
-                                          clip.y0, SignatureOf(clip, texture, sampler)});
+            commands.emplace_back(Command{clip, texture, sampler, static_cast<uint32_t>(shapes.size()), 0,
+                                          SignatureOf(clip, texture, sampler)});
         const unsigned triangles = std::min(cmd.ElemCount, idxSize - cmd.IdxOffset) / 3;
         const ImDrawIdx* indices = list.IdxBuffer.Data + cmd.IdxOffset;
         const Corner* vertices = projected.data() + cmd.VtxOffset;
@@ -1212,8 +1249,6 @@ struct RecordedShapes {
             if (y0 >= y1)
                 return false;
             shapes.push_back({kind, static_cast<uint8_t>(count), static_cast<uint32_t>(first), y0, y1, signature});
-            command.y0 = std::min(command.y0, y0);
-            command.y1 = std::max(command.y1, y1);
             return true;
         };
         const auto addCorners = [&](Shape::Kind kind, const Corner* const* from, int count) {
@@ -1282,20 +1317,21 @@ struct RecordedShapes {
         if (command.firstShape == command.endShape)
             commands.pop_back();
     }
+
+private:
+    std::vector<uint32_t> _binned; // Bin's next free entry of each band
 };
 
 namespace {
 
-// Draws a recorded command's shapes that reach into `clip` (its own clip within one band).
+// Draws shapes [first, end) of a recorded command within `clip` (its own clip within one band).
 template <class Sampler>
-void PaintCommand(const RecordedShapes& recording, const RecordedShapes::Command& command, const Surface& surface,
+void PaintCommand(const RecordedShapes& recording, const uint32_t* first, const uint32_t* end, const Surface& surface,
                   const PixelRect& clip, const Sampler& sampler, GlyphCoverageCache* glyphs = nullptr) {
     using Shape = RecordedShapes::Shape;
     CommandPainter<Sampler> painter(surface, clip, sampler, glyphs);
-    for (uint32_t i = command.firstShape; i < command.endShape; ++i) {
-        const Shape& shape = recording.shapes[i];
-        if (shape.y1 <= clip.y0 || shape.y0 >= clip.y1)
-            continue;
+    for (const uint32_t* i = first; i != end; ++i) {
+        const Shape& shape = recording.shapes[*i];
         const Corner* corners = recording.corners.data() + shape.first;
         switch (shape.kind) {
         case Shape::Kind::Triangle:
@@ -1315,52 +1351,43 @@ void PaintCommand(const RecordedShapes& recording, const RecordedShapes::Command
     }
 }
 
-// Paints the shapes that reach into one band of rows, over `background` when given.
-void PaintBand(const RecordedShapes& shapes, const Surface& surface, const PixelRect& band,
+// Paints the shapes that reach into band b, over `background` when given.
+void PaintBand(const RecordedShapes& shapes, const Surface& surface, size_t b, const PixelRect& band,
                std::optional<uint32_t> background, GlyphCoverageCache& glyphs) {
     if (background)
         for (int y = band.y0; y < band.y1; ++y)
             FillPixels(surface.Row(y), band.x1 - band.x0, *background);
-    for (const RecordedShapes::Command& command : shapes.commands) {
+    shapes.ForEachCommandIn(b, [&](const RecordedShapes::Command& command, const uint32_t* first,
+                                   const uint32_t* end) {
         const PixelRect clip = Intersect(command.clip, band);
-        if (clip.Empty() || command.y1 <= band.y0 || command.y0 >= band.y1)
-            continue;
         switch (command.sampler) {
         case SamplerKind::White:
-            PaintCommand(shapes, command, surface, clip, ConstantSampler({255, 255, 255, 255}));
+            PaintCommand(shapes, first, end, surface, clip, ConstantSampler({255, 255, 255, 255}));
             break;
         case SamplerKind::Black:
-            PaintCommand(shapes, command, surface, clip, ConstantSampler({0, 0, 0, 255}));
+            PaintCommand(shapes, first, end, surface, clip, ConstantSampler({0, 0, 0, 255}));
             break;
         case SamplerKind::Coverage:
-            PaintCommand(shapes, command, surface, clip, CoverageSampler(*command.texture), &glyphs);
+            PaintCommand(shapes, first, end, surface, clip, CoverageSampler(*command.texture), &glyphs);
             break;
         case SamplerKind::Rgba:
-            PaintCommand(shapes, command, surface, clip, RgbaSampler(*command.texture));
+            PaintCommand(shapes, first, end, surface, clip, RgbaSampler(*command.texture));
             break;
         }
-    }
+    });
 }
 
-// What decides a band's pixels when it is painted over a background: the background and every
+// What decides band b's pixels when it is painted over a background: the background and every
 // shape that reaches into it, with its command's clip and texture.
-uint64_t BandSignature(const RecordedShapes& shapes, const PixelRect& band, uint32_t background) {
+uint64_t BandSignature(const RecordedShapes& shapes, size_t b, uint32_t background) {
     Signature signature;
     signature.Add(uint64_t{background});
-    for (const RecordedShapes::Command& command : shapes.commands) {
-        if (command.y1 <= band.y0 || command.y0 >= band.y1)
-            continue;
-        bool reaches = false; // a command none of whose shapes reach into the band leaves it be
-        for (uint32_t i = command.firstShape; i < command.endShape; ++i) {
-            const RecordedShapes::Shape& shape = shapes.shapes[i];
-            if (shape.y1 <= band.y0 || shape.y0 >= band.y1)
-                continue;
-            if (!reaches)
-                signature.Add(command.signature);
-            reaches = true;
-            signature.Add(shape.signature);
-        }
-    }
+    shapes.ForEachCommandIn(b, [&](const RecordedShapes::Command& command, const uint32_t* first,
+                                   const uint32_t* end) {
+        signature.Add(command.signature);
+        for (const uint32_t* i = first; i != end; ++i)
+            signature.Add(shapes.shapes[*i].signature);
+    });
     return signature.value();
 }
 
@@ -1409,16 +1436,17 @@ void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target,
     // Paints the bands whose inputs changed since the last frame (all when untracked), then
     // readies the next part of the frame: the shapes after a callback go over what is there.
     const auto paint = [&] {
+        _shapes->Bin(bandRows, bands);
         for (size_t i = 0; i < bands; ++i) {
             const int top = static_cast<int>(i) * bandRows;
             const PixelRect band{0, top, bounds.x1, std::min(bounds.y1, top + bandRows)};
             if (tracking) {
-                const uint64_t signature = BandSignature(*_shapes, band, *background);
+                const uint64_t signature = BandSignature(*_shapes, i, *background);
                 if (tracked && _bandSignatures[i] == signature)
                     continue;
                 _bandSignatures[i] = signature;
             }
-            PaintBand(*_shapes, surface, band, background, _glyphs);
+            PaintBand(*_shapes, surface, i, band, background, _glyphs);
             // Next to the last rows drawn, or (after a callback, which makes every band drawn)
             // within them.
             if (_drawnRows.empty() || _drawnRows.back().y1 < band.y0)
