@@ -352,7 +352,7 @@ private:
 };
 
 // Blends `count` pixels in one colour by their coverage (1/65536 of a level, 0 .. 255 · 65536),
-// in integers.
+// the blend itself in integers.
 #if defined(__SSE2__)
 // Four pixels at once, without branches (text's coverage changes from pixel to pixel, so a branch
 // per pixel is mispredicted often). Per channel d·(1 − β) + s·β with β = coverage · alpha in
