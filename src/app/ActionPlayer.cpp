@@ -12,6 +12,8 @@ namespace orvane {
 void ActionPlayer::Update() {
     while (_next < actions.size() && actions[_next].at <= scene().time())
         Perform(actions[_next++]);
+    if (_next < actions.size())
+        RequestFrameAt(actions[_next].at);
 }
 
 void ActionPlayer::Perform(const ScriptedAction& action) {

@@ -1,6 +1,5 @@
 #include "app/RemoteScene.h"
 
-#include "app/DiscoveryPoll.h"
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
 #include "app/render/HoldTrigger.h"
@@ -337,7 +336,6 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     manager.playerPrefab = &player;
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
-    network.AddComponent<DiscoveryPoll>().discovery = &discovery;
 
     // ---- Voice: the voice holder with its chat (switched on by the holder 0.5 s after start),
     // the transmission gate and the loop-back player; the permission request and its rationale.

@@ -86,6 +86,7 @@ void LegacyDiscovery::Update() {
 
 void LegacyDiscovery::SendBroadcast() {
     _nextBroadcastTime = scene().time() + broadcastInterval;
+    RequestFrameAt(_nextBroadcastTime);
     NetResult<std::size_t> sent = _socket->SendTo(_destination, _datagram);
     if (!sent)
         log::Warning("Legacy discovery broadcast not sent: {}", sent.Error());

@@ -75,6 +75,7 @@ void NetworkDiscovery::Update() {
 
 void NetworkDiscovery::SendRequest() {
     _nextRequestTime = scene().time() + interval;
+    RequestFrameAt(_nextRequestTime);
     NetResult<std::size_t> sent =
         _searchSocket->SendTo(_broadcast, DiscoveryDatagram::EncodeRequest({_activeHandshake}));
     if (!sent)

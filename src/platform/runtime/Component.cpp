@@ -42,6 +42,10 @@ void Component::Invoke(std::string_view operation, double delaySeconds, std::sou
 
 void Component::CancelInvoke(std::string_view operation) { scene().scheduler().CancelInvoke(*this, operation); }
 
+void Component::RequestFrameAt(double time) {
+    scene().scheduler().RequestFrameAt(*this, SecondsToDuration(time));
+}
+
 bool Component::IsInvoking(std::string_view operation) const {
     return scene().scheduler().IsInvoking(*this, operation);
 }

@@ -80,6 +80,10 @@ public:
                 std::source_location from = std::source_location::current());
     void CancelInvoke(std::string_view operation);
     bool IsInvoking(std::string_view operation) const;
+    // Asks for a frame at or after scene time `time` (seconds), so that a per-frame hook that acts
+    // at a time of its own runs then even in a loop that sleeps while nothing is due. One request
+    // per component; a later call replaces it.
+    void RequestFrameAt(double time);
 
 protected:
     Component() = default;

@@ -386,6 +386,7 @@ void Scene::BeginFrame(Duration now, Duration delta) {
     _now = now;
     _deltaTime = static_cast<float>(DurationToSeconds(delta));
     ++_frameCount;
+    _scheduler.BeginFrame(now);
 }
 
 void Scene::RunPendingStarts() {

@@ -29,6 +29,19 @@ bool Scheduler::IsInvoking(const Component& target, std::string_view operation) 
     });
 }
 
+void Scheduler::RequestFrameAt(const Component& requester, Duration at) {
+    for (FrameRequest& request : _frameRequests)
+        if (request.requester == requester.instanceId()) {
+            request.at = at;
+            return;
+        }
+    _frameRequests.push_back({requester.instanceId(), at});
+}
+
+void Scheduler::BeginFrame(Duration now) {
+    std::erase_if(_frameRequests, [now](const FrameRequest& request) { return request.at <= now; });
+}
+
 RoutineHandle Scheduler::StartRoutine(Component& owner, Routine routine) {
     Running running{_nextRoutineId++, Ref<Component>(owner), routine.Release()};
     if (!running.handle)
@@ -163,6 +176,8 @@ std::optional<Duration> Scheduler::NextDeadline() const {
     };
     for (const auto& timer : _timers)
         consider(timer.dueAt);
+    for (const auto& request : _frameRequests)
+        consider(request.at);
     for (const auto& routine : _routines) {
         if (routine.finished)
             continue;

@@ -36,6 +36,14 @@ public:
     void StopRoutinesOf(const Component& owner);
     size_t routineCount() const;
 
+    // Asks for a frame at or after `at` although nothing else may be due then: for components
+    // that act from a per-frame hook at a time of their own (a request interval, a script). One
+    // request per component, a later one replacing it; it lapses with the first frame that
+    // begins at or after its time.
+    void RequestFrameAt(const Component& requester, Duration at);
+    // A frame begins at `now`: the frame requests it serves lapse.
+    void BeginFrame(Duration now);
+
     // Fires due delayed calls (in due order), then resumes routines whose wait is over.
     void Run();
 
@@ -50,6 +58,10 @@ private:
         Duration dueAt;
         uint64_t sequence;
         std::source_location from;
+    };
+    struct FrameRequest {
+        ObjectId requester;
+        Duration at;
     };
     struct Running {
         uint64_t id;
@@ -66,6 +78,7 @@ private:
     Scene& _scene;
     std::vector<Timer> _timers;
     std::vector<Running> _routines;
+    std::vector<FrameRequest> _frameRequests;
     uint64_t _nextSequence = 0;
     uint64_t _nextRoutineId = 1;
     uint64_t _stepping = 0; // id of the innermost routine being resumed, 0 when none

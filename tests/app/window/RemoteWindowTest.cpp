@@ -5,7 +5,9 @@
 // break the test.
 #include "tools/headset-sim/ChildProcess.h"
 
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,7 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <stb_image.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -200,6 +204,87 @@ TEST_F(RemoteWindowTest, TheBoardIsShownAClickReachesTheControllerAndTheHeaderOp
     // A tap on the backdrop closes it, and the board is back.
     Click(kWidth / 2, kHeight * 95 / 100 - 60);
     EXPECT_EQ(WaitForBoard(3).size(), 3u) << "the panel did not close";
+}
+
+// A listener on the discovery port that counts the remote's requests, as a controller would hear
+// them before it is ready to answer.
+class RequestCounter {
+public:
+    RequestCounter(int port, int64_t handshake) : _handshake(handshake) {
+        _socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        _bound = ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const timeval tick{0, 100'000};
+        ::setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+    }
+    ~RequestCounter() { ::close(_socket); }
+    bool bound() const { return _bound; }
+
+    // Waits up to `timeout` for the first request, then counts the requests heard in `window`.
+    int CountAfterFirst(std::chrono::seconds timeout, std::chrono::seconds window) {
+        const auto giveUp = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < giveUp)
+            if (ReceiveRequest())
+                break;
+        int count = 0;
+        const auto end = std::chrono::steady_clock::now() + window;
+        while (std::chrono::steady_clock::now() < end)
+            count += ReceiveRequest() ? 1 : 0;
+        return count;
+    }
+
+private:
+    bool ReceiveRequest() {
+        int64_t datagram[2] = {};
+        const ssize_t got = ::recv(_socket, datagram, sizeof datagram, 0);
+        return got == static_cast<ssize_t>(sizeof(int64_t)) && datagram[0] == _handshake;
+    }
+
+    int _socket = -1;
+    bool _bound = false;
+    int64_t _handshake;
+};
+
+// The start order of a real installation: the operator opens the remote first, touches nothing,
+// and the controller comes up later. The window keeps searching at its interval, finds the
+// controller, and runs its timed actions without any input to wake it.
+TEST_F(RemoteWindowTest, UntouchedBeforeAnyControllerItKeepsSearchingFindsTheLaterControllerAndRunsItsActions) {
+    const int64_t handshake = std::random_device{}() | 1u;
+    const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
+    const fs::path dump = folder / "scene.json";
+    const fs::path actions = folder / "actions.txt";
+    std::ofstream(actions) << "3 dump " << dump.string() << "\n20 quit\n";
+    auto counter = std::make_unique<RequestCounter>(discoveryPort, handshake);
+    ASSERT_TRUE(counter->bound());
+    ChildProcess remote({ORVANE_TALK, "--window-size", "540x960", "--set",
+                         "discovery.handshake=" + std::to_string(handshake), "--set",
+                         "discovery.port=" + std::to_string(discoveryPort), "--set",
+                         "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interval=0.5",
+                         "--set", "logLevel=warning", "--actions", actions.string()});
+
+    // About twelve requests in 6 s; one request and then silence is the fault.
+    EXPECT_GE(counter->CountAfterFirst(15s, 6s), 9) << "the untouched window stopped searching";
+    EXPECT_TRUE(fs::exists(dump)) << "the dump due at 3 s did not run in the untouched window";
+
+    const fs::path scenario = folder / "scenario.toml";
+    std::ofstream(scenario) << "responses = [\"HelpMe\"]\n"
+                               "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
+    const fs::path events = folder / "events.jsonl";
+    counter.reset(); // the controller takes the port
+    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events", events.string(), "--listen",
+                            "127.0.0.1", "--set", "discovery.handshake=" + std::to_string(handshake), "--set",
+                            "discovery.port=" + std::to_string(discoveryPort), "--set",
+                            "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
+    ASSERT_GT(test::ReadListeningPort(simulator, 10s), 0);
+    bool announced = false;
+    for (int attempt = 0; attempt < 100 && !announced; ++attempt) {
+        std::this_thread::sleep_for(100ms);
+        announced = !Commands(events, "CmdAddDevice").empty();
+    }
+    EXPECT_TRUE(announced) << "the remote did not find the controller that came up later";
+    EXPECT_EQ(remote.Wait(30s), 0) << "the quit due at 20 s did not end the untouched window";
 }
 
 // Started from a desktop launcher (no terminal), a start-up error also shows in a message box; the

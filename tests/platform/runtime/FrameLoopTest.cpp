@@ -1,5 +1,6 @@
 // The frame loop after an idle wait: the wait owes no fixed steps once SkipBacklog is called,
-// while scene time, and the timers that fall due during the wait, still move on.
+// while scene time, and the timers that fall due during the wait, still move on. And what makes a
+// sleeping loop wake: frame requests of components that act at times of their own.
 #include "platform/runtime/RuntimeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,32 @@ TEST(FrameLoopIdleTest, SkippingBeforeTheFirstFrameChangesNothing) {
     EXPECT_EQ(world.scene.now(), Duration{0});
     world.Frame(0.04);
     EXPECT_EQ(counter.fixedSteps, 2);
+}
+
+// Asks for a frame at a time of its own from the late pass, after the timers, as a search started
+// by a delayed call does.
+struct LateRequester : Component {
+    double wantedAt = -1;
+    void LateUpdate() override {
+        if (wantedAt >= 0)
+            RequestFrameAt(std::exchange(wantedAt, -1));
+    }
+};
+
+TEST(FrameRequestTest, ARequestHoldsUntilAFrameBeginsAtItsTimeAndALaterOneReplacesIt) {
+    ManualWorld world;
+    auto& requester = world.scene.CreateGameObject("search").AddComponent<LateRequester>();
+    const auto& scheduler = world.scene.scheduler();
+    requester.wantedAt = 0.5;
+    world.Frame();
+    ASSERT_EQ(scheduler.NextDeadline(), SecondsToDuration(0.5)) << "a request made late in the frame is kept";
+    world.Frame(0.2); // woken early by something else
+    EXPECT_EQ(scheduler.NextDeadline(), SecondsToDuration(0.5)) << "an earlier frame does not serve it";
+    requester.wantedAt = 0.8;
+    world.Frame(0.1);
+    EXPECT_EQ(scheduler.NextDeadline(), SecondsToDuration(0.8)) << "one request per component, the latest";
+    world.Frame(0.5);
+    EXPECT_EQ(scheduler.NextDeadline(), std::nullopt) << "served by the frame at its time";
 }
 
 } // namespace
