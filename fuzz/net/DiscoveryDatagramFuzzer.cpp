@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::uint8_t> bytes = orvane::DiscoveryDatagram::EncodeReply(*reply);
         orvane::NetResult<orvane::DiscoveryReply> again =
             orvane::DiscoveryDatagram::ParseReply(bytes, handshake);
-        if (!again || again->serverId != reply->serverId || again->uri.ToString() != reply->uri.ToString())
+        if (!again || again->serverId != reply->serverId || again->uri != reply->uri)
             std::abort();
     }
     return 0;

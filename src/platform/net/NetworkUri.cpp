@@ -46,6 +46,13 @@ NetResult<NetworkUri> NetworkUri::Parse(std::string_view text) {
     return NetworkUri(std::string(host), static_cast<std::uint16_t>(port));
 }
 
+NetResult<NetworkUri> NetworkUri::ParseAdvertised(std::string_view text, std::string host) {
+    NetResult<NetworkUri> advertised = Parse(text);
+    if (!advertised)
+        return advertised;
+    return advertised->WithHost(std::move(host));
+}
+
 NetworkUri NetworkUri::WithHost(std::string host) const {
     return NetworkUri(std::move(host), _port);
 }

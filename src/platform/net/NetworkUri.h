@@ -20,6 +20,9 @@ public:
     static constexpr std::string_view kEnetScheme = "enet";
 
     static NetResult<NetworkUri> Parse(std::string_view text);
+    // A server's advertised address, with its host replaced by `host`, the address the
+    // advertisement came from (a dotted IPv4 address).
+    static NetResult<NetworkUri> ParseAdvertised(std::string_view text, std::string host);
 
     const std::string& Host() const { return _host; }
     std::uint16_t Port() const { return _port; }
