@@ -21,15 +21,11 @@ namespace orvane::test {
 // `sets` are more KEY=VALUE settings, the handshake among them.
 inline std::unique_ptr<ChildProcess> StartHeadlessRemote(const std::vector<std::string>& sets) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> arguments{ORVANE_TALK,
-                                       "--headless",
-                                       "--set",
-                                       "discovery.broadcastAddress=127.255.255.255",
-                                       "--set",
-                                       "localAddressProbeHost=127.0.0.1",
-                                       "--set",
-                                       "link.timeout=1.0"};
-    for (const std::string& set : sets) {
+    std::vector<std::string> all{"discovery.broadcastAddress=127.255.255.255",
+                                 "localAddressProbeHost=127.0.0.1", "link.timeout=1.0"};
+    all.insert(all.end(), sets.begin(), sets.end());
+    std::vector<std::string> arguments{ORVANE_TALK, "--headless"};
+    for (const std::string& set : all) {
         arguments.push_back("--set");
         arguments.push_back(set);
     }

@@ -26,8 +26,8 @@ void SendLegacyBroadcast(int port, std::int32_t key) {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(static_cast<std::uint16_t>(port));
-    const ssize_t sent =
-        sendto(socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const ssize_t sent = sendto(socket, datagram.data(), datagram.size(), 0,
+                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ::close(socket);
     ASSERT_EQ(sent, static_cast<ssize_t>(datagram.size()));
 }
@@ -38,12 +38,12 @@ TEST(LegacyReconnect, ABroadcastWithNoServerBehindItDoesNotStopTheSearch) {
     const int transportPort = test::FreeLoopbackPort(test::PortKind::Udp);
     const std::string server = "127.0.0.1:" + std::to_string(transportPort);
     // The link layer searches on a port nobody answers.
-    auto remote = test::StartHeadlessRemote({"discovery.handshake=1",
-                                             "discovery.port=" +
-                                                 std::to_string(test::FreeLoopbackPort(test::PortKind::Udp)),
-                                             "legacyLink=true", "legacyDiscovery.key=" + std::to_string(key),
-                                             "legacyDiscovery.port=" + std::to_string(discoveryPort),
-                                             "legacyTransport.port=" + std::to_string(transportPort)});
+    auto remote = test::StartHeadlessRemote(
+        {"discovery.handshake=1",
+         "discovery.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp)), "legacyLink=true",
+         "legacyDiscovery.key=" + std::to_string(key),
+         "legacyDiscovery.port=" + std::to_string(discoveryPort),
+         "legacyTransport.port=" + std::to_string(transportPort)});
 
     // Broadcasts from 127.0.0.1, where nothing listens on the transport port yet, until the
     // remote takes one (it listens a moment after its start); then the attempt fails.
@@ -55,8 +55,9 @@ TEST(LegacyReconnect, ABroadcastWithNoServerBehindItDoesNotStopTheSearch) {
     // Now the controller comes up on that host and broadcasts as usual.
     ChildProcess simulator(
         {ORVANE_CONTROLLER_SIM, ORVANE_EXAMPLE_SCENARIO, "--legacy", "--set",
-         "legacyDiscovery.key=" + std::to_string(key), "--set", "legacyDiscovery.port=" + std::to_string(discoveryPort),
-         "--set", "legacyDiscovery.broadcastAddress=127.255.255.255", "--set", "legacyDiscovery.interval=0.2", "--set",
+         "legacyDiscovery.key=" + std::to_string(key), "--set",
+         "legacyDiscovery.port=" + std::to_string(discoveryPort), "--set",
+         "legacyDiscovery.broadcastAddress=127.255.255.255", "--set", "legacyDiscovery.interval=0.2", "--set",
          "legacyTransport.port=" + std::to_string(transportPort), "--set", "link.timeout=1.0"});
     ASSERT_EQ(test::ReadListeningPort(simulator, 10s), transportPort);
     EXPECT_TRUE(test::WaitForLine(*remote, "Legacy client connected to " + server, 15s))
