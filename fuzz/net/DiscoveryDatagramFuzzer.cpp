@@ -1,6 +1,8 @@
 // Parses a datagram as a request and as a reply, with the handshake its first eight bytes carry so
-// that the fuzzer gets past the handshake check; an accepted reply must survive encoding and parsing.
+// that the fuzzer gets past the handshake check; an accepted reply must survive encoding and parsing,
+// and its address read with a source address must be one the client accepts.
 #include "platform/net/DiscoveryDatagram.h"
+#include "platform/net/NetworkUri.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::uint8_t> bytes = orvane::DiscoveryDatagram::EncodeReply(*reply);
         orvane::NetResult<orvane::DiscoveryReply> again =
             orvane::DiscoveryDatagram::ParseReply(bytes, handshake);
-        if (!again || again->serverId != reply->serverId || again->uri.ToString() != reply->uri.ToString())
+        if (!again || again->serverId != reply->serverId || again->uri != reply->uri)
+            std::abort();
+        // Whatever a reply advertises, the client is started toward an address it accepts.
+        const orvane::NetResult<orvane::NetworkUri> uri =
+            orvane::NetworkUri::ParseAdvertised(reply->uri, "127.0.0.1");
+        if (uri && !orvane::NetworkUri::Parse(uri->ToString()))
             std::abort();
     }
     return 0;

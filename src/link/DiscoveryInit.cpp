@@ -5,7 +5,18 @@
 
 namespace orvane {
 
-void DiscoveryInit::OnEnable() {
+void DiscoveryInit::OnEnable() { Listen(); }
+
+void DiscoveryInit::ListenAgain() {
+    if (!isActiveAndEnabled()) {
+        SetEnabled(true); // OnEnable listens, now or once the object is switched on
+        return;
+    }
+    StopBroadcast();
+    Listen();
+}
+
+void DiscoveryInit::Listen() {
     Initialize();
     connected = false;
     StartAsClient();

@@ -11,8 +11,16 @@ public:
     // A broadcast has been taken and a client start was requested.
     bool connected = false;
 
+    // After a lost or failed link: listens afresh and takes the next broadcast, as enabling does.
+    // A first attempt that fails never disabled the component, and enabling an enabled component
+    // runs nothing, so then the listening is restarted here.
+    void ListenAgain();
+
     void OnEnable() override;
     void OnReceivedBroadcast(const std::string& fromAddress, const std::string& data) override;
+
+private:
+    void Listen();
 };
 
 } // namespace orvane

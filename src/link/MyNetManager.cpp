@@ -23,7 +23,7 @@ void MyNetManager::OnClientDisconnect(const LegacyConnection& connection) {
     DiscoveryInit* discovery = broadcastReceiver->gameObject().GetComponent<DiscoveryInit>();
     if (!discovery)
         throw NullReferenceError("no DiscoveryInit on the broadcast receiver's object");
-    discovery->SetEnabled(true);
+    discovery->ListenAgain();
     if (NetworkHandler* handler = netHandler.get())
         handler->OnDisconnected();
 }

@@ -8,7 +8,8 @@ namespace orvane {
 class NetworkHandler;
 
 // The legacy layer's connection manager on the remote: stops listening while connected, listens
-// again after every loss, and reports both to the status component when it has one.
+// afresh after every loss and every failed attempt, and reports both to the status component when
+// it has one.
 class MyNetManager final : public LegacyNetworkManager {
 public:
     Ref<DiscoveryInit> broadcastReceiver;

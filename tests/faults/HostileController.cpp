@@ -206,8 +206,8 @@ private:
         // A burst of replies with other handshakes first: the remote must not follow any of them.
         for (int i = 1; i <= 200; ++i)
             SendDatagram(datagram.source, WrongReply(i));
-        auto uri = NetworkUri::Parse("enet://" + _listen + ":" + std::to_string(_transportPort));
-        SendDatagram(datagram.source, DiscoveryDatagram::EncodeReply({_handshake, uri.Value(), 7}));
+        const std::string uri = "enet://" + _listen + ":" + std::to_string(_transportPort);
+        SendDatagram(datagram.source, DiscoveryDatagram::EncodeReply({_handshake, uri, 7}));
     }
 
     // A datagram that cannot go is simply not counted: the remote may have closed its socket.
@@ -216,8 +216,8 @@ private:
     }
 
     Bytes WrongReply(int i) const {
-        auto uri = NetworkUri::Parse("enet://10.77.0.250:" + std::to_string(1000 + i % 500));
-        return DiscoveryDatagram::EncodeReply({_handshake ^ (std::int64_t{i} << 8), uri.Value(), i});
+        const std::string uri = "enet://10.77.0.250:" + std::to_string(1000 + i % 500);
+        return DiscoveryDatagram::EncodeReply({_handshake ^ (std::int64_t{i} << 8), uri, i});
     }
 
     void Handle(const TransportEvent& event) {

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> DiscoveryDatagram::EncodeRequest(const DiscoveryReques
 std::vector<std::uint8_t> DiscoveryDatagram::EncodeReply(const DiscoveryReply& reply) {
     NetworkWriter writer;
     writer.WriteLong(reply.handshake);
-    writer.WriteString(reply.uri.ToString());
+    writer.WriteString(reply.uri);
     writer.WriteLong(reply.serverId);
     return {writer.Data().begin(), writer.Data().end()};
 }
@@ -55,10 +55,7 @@ NetResult<DiscoveryReply> DiscoveryDatagram::ParseReply(std::span<const std::uin
         reader.ExpectEnd("discovery reply");
         if (!uriText)
             return NetFailure<std::string>{"discovery reply without an address"};
-        NetResult<NetworkUri> uri = NetworkUri::Parse(*uriText);
-        if (!uri)
-            return NetFailure<std::string>{uri.Error()};
-        return DiscoveryReply{handshake, std::move(uri.Value()), serverId};
+        return DiscoveryReply{handshake, std::move(*uriText), serverId};
     } catch (const NetworkReadError& error) {
         return NetFailure<std::string>{error.what()};
     }

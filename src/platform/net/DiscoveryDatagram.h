@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/net/NetResult.h"
-#include "platform/net/NetworkUri.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace orvane {
@@ -17,7 +17,9 @@ struct DiscoveryRequest {
 // A server's answer: where to connect and which server this is.
 struct DiscoveryReply {
     std::int64_t handshake = 0;
-    NetworkUri uri;
+    // The server's link address as it advertises it. The receiver reads it together with the
+    // reply's source address (NetworkUri::ParseAdvertised), so it is not judged here.
+    std::string uri;
     std::int64_t serverId = 0;
 };
 
@@ -25,8 +27,8 @@ struct DiscoveryReply {
 // number; a reply is the handshake, the server's link address as a string, and the server id.
 //
 // The parsers accept one exact datagram carrying the expected handshake: a short or long datagram,
-// another handshake, an absent or over-long address, or an address that is not a valid link
-// address is refused with the reason. They never throw.
+// another handshake, or an absent or over-long address is refused with the reason. They never
+// throw.
 //
 // Stateless; any thread.
 class DiscoveryDatagram {

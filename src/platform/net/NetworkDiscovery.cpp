@@ -47,7 +47,7 @@ bool NetworkDiscovery::AdvertiseServer(const NetworkUri& uri, std::int64_t serve
         return false;
     }
     _activeHandshake = *handshake;
-    _reply = DiscoveryDatagram::EncodeReply({*handshake, uri, serverId});
+    _reply = DiscoveryDatagram::EncodeReply({*handshake, uri.ToString(), serverId});
     if (isAdvertising())
         return true;
     if (!_binding)
@@ -88,8 +88,12 @@ void NetworkDiscovery::OnSearchDatagram(UdpDatagram datagram) {
         log::Verbose("Ignored a datagram from {}: {}", datagram.source.ToString(), reply.Error());
         return;
     }
-    const ServerResponse found{reply->uri.WithHost(datagram.source.AddressText()), reply->serverId,
-                               datagram.source};
+    NetResult<NetworkUri> uri = NetworkUri::ParseAdvertised(reply->uri, datagram.source.AddressText());
+    if (!uri) {
+        log::Verbose("Ignored a discovery reply from {}: {}", datagram.source.ToString(), uri.Error());
+        return;
+    }
+    const ServerResponse found{std::move(uri.Value()), reply->serverId, datagram.source};
     if (onServerFound)
         onServerFound(found);
 }

@@ -29,9 +29,10 @@ struct ServerResponse {
 // Searching (client): StartDiscovery opens a UDP socket on a free port, with broadcast on and
 // multicast loopback off, and sends the request datagram to broadcastAddress:port at once and then
 // every `interval` seconds of frame time while the component is live. Each reply that carries
-// this installation's handshake raises onServerFound on the main thread; every accepted reply
-// raises it, duplicates included (the manager decides what a second one means). Other datagrams
-// are ignored.
+// this installation's handshake and an address with the enet scheme and a port raises
+// onServerFound on the main thread, with the advertised host replaced by the reply's source
+// whatever it held (NetworkUri::ParseAdvertised); every accepted reply raises it, duplicates
+// included (the manager decides what a second one means). Other datagrams are ignored.
 //
 // Advertising (server): AdvertiseServer listens on `port` and answers every request that carries
 // the handshake with the reply datagram, sent to the request's source.

@@ -20,6 +20,14 @@ public:
     static constexpr std::string_view kEnetScheme = "enet";
 
     static NetResult<NetworkUri> Parse(std::string_view text);
+    // A server's advertised address (a discovery reply's) with its host replaced by `host`, the
+    // address the advertisement came from (a dotted IPv4 address). Only the scheme and the port
+    // are checked, as in Parse: the advertised host is never used, so it may be any text, even
+    // empty (a computer's name such as "ORVANE_PC", a bracketed IPv6 address). A path, query or
+    // fragment after the port ("enet://ORVANE_PC:7777/") is dropped.
+    //
+    //   NetworkUri::ParseAdvertised("enet://ORVANE_PC:7777/", "10.0.0.5");   // enet://10.0.0.5:7777
+    static NetResult<NetworkUri> ParseAdvertised(std::string_view text, std::string host);
 
     const std::string& Host() const { return _host; }
     std::uint16_t Port() const { return _port; }

@@ -16,7 +16,7 @@ TEST(DiscoveryDatagramTest, RequestIsTheHandshakeLittleEndian) {
 }
 
 TEST(DiscoveryDatagramTest, ReplyIsHandshakeAddressAndServerId) {
-    const DiscoveryReply reply{kHandshake, *NetworkUri::Parse("enet://a:1"), -2};
+    const DiscoveryReply reply{kHandshake, "enet://a:1", -2};
     const Bytes bytes = DiscoveryDatagram::EncodeReply(reply);
     Bytes expected{0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x0B, 0x00};
     for (char c : std::string("enet://a:1"))
@@ -26,7 +26,7 @@ TEST(DiscoveryDatagramTest, ReplyIsHandshakeAddressAndServerId) {
 
     NetResult<DiscoveryReply> parsed = DiscoveryDatagram::ParseReply(bytes, kHandshake);
     ASSERT_TRUE(parsed) << parsed.Error();
-    EXPECT_EQ(parsed->uri.ToString(), "enet://a:1");
+    EXPECT_EQ(parsed->uri, "enet://a:1");
     EXPECT_EQ(parsed->serverId, -2);
 }
 
@@ -38,7 +38,7 @@ TEST(DiscoveryDatagramTest, RefusesMalformedDatagramsAndOtherHandshakes) {
     longer.push_back(0);
     EXPECT_FALSE(DiscoveryDatagram::ParseRequest(longer, kHandshake));
 
-    const Bytes reply = DiscoveryDatagram::EncodeReply({kHandshake, *NetworkUri::Parse("enet://a:1"), 3});
+    const Bytes reply = DiscoveryDatagram::EncodeReply({kHandshake, "enet://a:1", 3});
     EXPECT_FALSE(DiscoveryDatagram::ParseReply(reply, kHandshake + 1));
     EXPECT_FALSE(DiscoveryDatagram::ParseReply(Bytes(reply.begin(), reply.end() - 1), kHandshake));
     longer = reply;
@@ -49,10 +49,6 @@ TEST(DiscoveryDatagramTest, RefusesMalformedDatagramsAndOtherHandshakes) {
     Bytes absentAddress = request;
     absentAddress.insert(absentAddress.end(), {0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_FALSE(DiscoveryDatagram::ParseReply(absentAddress, kHandshake));
-
-    Bytes notAnAddress = request;
-    notAnAddress.insert(notAnAddress.end(), {0x04, 0x00, 'a', ':', '1', 0, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_FALSE(DiscoveryDatagram::ParseReply(notAnAddress, kHandshake));
 }
 
 } // namespace

@@ -50,8 +50,7 @@ struct FakeController {
     }
     std::uint16_t port() const { return socket->LocalEndpoint().port; }
     void Reply(Ipv4Endpoint to, std::int64_t handshake, const char* uri, std::int64_t serverId) {
-        ASSERT_TRUE(socket->SendTo(
-            to, DiscoveryDatagram::EncodeReply({handshake, *NetworkUri::Parse(uri), serverId})));
+        ASSERT_TRUE(socket->SendTo(to, DiscoveryDatagram::EncodeReply({handshake, uri, serverId})));
     }
 };
 

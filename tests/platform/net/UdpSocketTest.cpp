@@ -2,6 +2,7 @@
 
 #include "Inbox.h"
 #include "platform/net/DiscoveryDatagram.h"
+#include "platform/net/NetworkUri.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(UdpSocketTest, DiscoveryRequestAndReplyOverTheLoopbackBroadcast) {
     ASSERT_TRUE(DiscoveryDatagram::ParseRequest(request.data, kHandshake));
 
     // One reply from a server of another installation, then the right one.
-    const NetworkUri advertised = *NetworkUri::Parse("enet://controller.example:7777");
+    const std::string advertised = "enet://controller.example:7777";
     ASSERT_TRUE(server.socket->SendTo(request.source,
                                       DiscoveryDatagram::EncodeReply({kHandshake + 1, advertised, 1})));
     ASSERT_TRUE(
@@ -55,7 +56,8 @@ TEST(UdpSocketTest, DiscoveryRequestAndReplyOverTheLoopbackBroadcast) {
     NetResult<DiscoveryReply> accepted = DiscoveryDatagram::ParseReply(replies[1].data, kHandshake);
     ASSERT_TRUE(accepted) << accepted.Error();
     EXPECT_EQ(accepted->serverId, 2);
-    EXPECT_EQ(accepted->uri.WithHost(replies[1].source.AddressText()).ToString(), "enet://127.0.0.1:7777");
+    EXPECT_EQ(NetworkUri::ParseAdvertised(accepted->uri, replies[1].source.AddressText())->ToString(),
+              "enet://127.0.0.1:7777");
 }
 
 TEST(UdpSocketTest, BindingATakenPortFailsWithTheReason) {

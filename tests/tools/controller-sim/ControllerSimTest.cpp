@@ -121,7 +121,7 @@ TEST_F(ControllerSimTest, AnswersDiscoveryOnThePortThatSetGives) {
     ASSERT_GT(size, 0);
     auto parsed = DiscoveryDatagram::ParseReply({reply, static_cast<std::size_t>(size)}, kHandshake);
     ASSERT_TRUE(parsed) << parsed.Error();
-    EXPECT_EQ(parsed.Value().uri.ToString(), sim.uri());
+    EXPECT_EQ(parsed.Value().uri, sim.uri());
 }
 
 TEST_F(ControllerSimTest, ServesTheRemotesRequestsAndLogsThem) {
