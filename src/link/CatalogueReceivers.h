@@ -14,6 +14,9 @@ namespace orvane {
 //   "RPC <name> called on server."      (client call, no active client)
 //   "Command <name> called on client."  (command, no active server)
 //
+// (RemoteCalls::WrongSideLine; the library's dispatcher answers a call that reaches the other
+// side with the same line, before any receiver runs.)
+//
 // Past the guard the arguments are read in order (a malformed block ends the call), the target
 // is cast to its class (a wrong target ends the call with a cast error), and the call's body runs.
 // Most bodies are empty (the call is read and dropped); a server program (the controller
@@ -50,7 +53,7 @@ void CatalogueReceivers::Register(RemoteCalls& calls, const CallCatalogue& catal
                            [entry, body](RemoteCallTarget& target, NetworkReader& reader, ConnectionId) {
                                auto& behaviour = dynamic_cast<NetworkBehaviour&>(target);
                                if (!behaviour.isClient()) {
-                                   log::Error("RPC {} called on server.", entry->name);
+                                   log::Error("{}", RemoteCalls::WrongSideLine(entry->kind, entry->name));
                                    return;
                                }
                                Arguments arguments = ReadArguments(reader, *entry);
@@ -63,7 +66,7 @@ void CatalogueReceivers::Register(RemoteCalls& calls, const CallCatalogue& catal
                            [entry, owner, body](RemoteCallTarget& target, NetworkReader& reader, ConnectionId sender) {
                                auto& behaviour = dynamic_cast<NetworkBehaviour&>(target);
                                if (!behaviour.isServer()) {
-                                   log::Error("Command {} called on client.", entry->name);
+                                   log::Error("{}", RemoteCalls::WrongSideLine(entry->kind, entry->name));
                                    return;
                                }
                                Arguments arguments = ReadArguments(reader, *entry);

@@ -4,6 +4,7 @@
 #include "platform/legacynet/LegacyNetworkManager.h"
 #include "platform/legacynet/LegacyReader.h"
 #include "platform/legacynet/LegacyScriptTable.h"
+#include "platform/net/RemoteCalls.h"
 
 namespace orvane {
 
@@ -16,7 +17,8 @@ constexpr std::string_view kClassName = "NetworkFileSync";
 template <typename ReadArguments> LegacyReceiver ClientCallReceiver(ReadArguments readArguments) {
     return [readArguments](const LegacyInvocation& invocation) {
         if (!invocation.layer.isClientActive()) {
-            log::Error("RPC {} called on server.", invocation.call.callName);
+            log::Error("{}",
+                       RemoteCalls::WrongSideLine(RemoteCallKind::ClientCall, invocation.call.callName));
             return;
         }
         readArguments(invocation.arguments);
@@ -32,7 +34,7 @@ NetworkFileSync::CommandObserver& Observer() {
 template <typename ReadArguments> LegacyReceiver CommandReceiver(ReadArguments readArguments) {
     return [readArguments](const LegacyInvocation& invocation) {
         if (!invocation.layer.isServerActive()) {
-            log::Error("Command {} called on client.", invocation.call.callName);
+            log::Error("{}", RemoteCalls::WrongSideLine(RemoteCallKind::Command, invocation.call.callName));
             return;
         }
         const Arguments arguments = readArguments(invocation.arguments);

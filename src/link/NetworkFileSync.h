@@ -23,7 +23,8 @@ namespace orvane {
 // client, sends nothing when this end is also the server (the body, empty, runs here), and else
 // hands the command to the layer. A client-call sender logs "RPC Function NAME called on client."
 // without an active server. Receivers log "RPC NAME called on server." / "Command NAME called on
-// client." when they arrive on the wrong side, else read the arguments and run the empty body.
+// client." when they arrive on the wrong side, else read the arguments and run the empty body; the
+// layer's dispatcher answers a call that reaches the other side with the same line.
 //
 // The calls are registered, with ids checked against the table below, when the first component is
 // made (or RegisterCalls is called). A server program (the controller simulator) sees every command

@@ -108,20 +108,17 @@ std::string DevicePortalAddress::EncodeUserInfo(std::string_view text) {
 
 std::optional<std::string> DevicePortalAddress::LiveStream(const DevicePortalCredentials& credentials,
                                                            std::string_view host, DevicePortalStream stream) {
-    if (!credentials.user || !credentials.password) {
-        log::Error("No headset stream address: the setting {} is not set",
-                   credentials.user ? "devicePortalPassword" : "devicePortalUser");
-        return std::nullopt;
-    }
     if (!IsHostWithOptionalPort(host)) {
         log::Error("No headset stream address: the headset's address is not a host with an optional port");
         return std::nullopt;
     }
-    const std::string password = EncodeUserInfo(*credentials.password);
-    log::AddSecret(*credentials.password);
+    // An unset setting is the empty login, which a portal with authentication switched off takes.
+    const std::string rawPassword = credentials.password.value_or("");
+    const std::string password = EncodeUserInfo(rawPassword);
+    log::AddSecret(rawPassword);
     log::AddSecret(password);
     std::string address = "http://";
-    address += EncodeUserInfo(*credentials.user);
+    address += EncodeUserInfo(credentials.user.value_or(""));
     address += ':';
     address += password;
     address += '@';

@@ -20,11 +20,13 @@ enum class DevicePortalStream { Medium, Low };
 // IPv6 address, or a DNS name; the port 1..65535): nothing in it can move the credentials to
 // another host or turn the rest into a path or query. The user name and password are
 // percent-encoded as user information requires; letters, digits and - . _ ~ ! $ & ' ( ) * + , ; =
-// stay as they are, so ordinary values appear byte for byte.
+// stay as they are, so ordinary values appear byte for byte. An unset user name or password is
+// the empty text (`http://:@<host>/...`), so a portal with authentication switched off plays; one
+// that asks for a login refuses it with HTTP 401, which the player reports.
 //
-// A refusal (a host of another form, an unset credential) builds nothing and writes one error
-// line that names the reason but neither the address nor the credentials. The password, raw and
-// encoded, is registered with the log's redaction. Pure apart from those two; any thread.
+// A host of another form builds nothing and writes one error line that names the reason but
+// neither the address nor the credentials. The password, raw and encoded, is registered with the
+// log's redaction. Pure apart from those two; any thread.
 //
 //   auto url = DevicePortalAddress::LiveStream(credentials, "192.168.1.20", DevicePortalStream::Medium);
 //   if (!url) return;  // refused, already logged

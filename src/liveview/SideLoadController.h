@@ -26,11 +26,11 @@ public:
     static void ResetSideLoadContents();
 
     // The device-portal login used in every stream address; the program sets it at start-up from
-    // the settings. Until then, and for an unset setting, no address is built.
+    // the settings. Until then, and for an unset setting, the login is empty (`http://:@host/...`).
     static void SetCredentials(DevicePortalCredentials credentials);
 
     // The loaded headset's medium-quality live stream address, or absent (with an error line)
-    // when its address is not a host with an optional port or a credential is unset.
+    // when its address is not a host with an optional port.
     static std::optional<std::string> GetPlaybackPath();
 
 private:

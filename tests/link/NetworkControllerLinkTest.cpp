@@ -10,6 +10,7 @@
 #include "platform/device/Settings.h"
 #include "platform/net/NetworkIdentity.h"
 #include "platform/net/NetworkManager.h"
+#include "platform/net/NetworkWriter.h"
 #include "records/ObjectSerilazer.h"
 
 #include <gmock/gmock.h>
@@ -207,6 +208,38 @@ TEST_F(LinkTest, PickingAPatientTellsTheControllerWithIAmRemoteTrue) {
     ASSERT_TRUE(PumpUntil([&] { return CommandCount("CmdSetActivePatientFromOrvaneTalk") == 1; }));
     EXPECT_EQ(Text(commands.back().arguments[0]), "Ben");
     EXPECT_EQ(std::get<bool>(commands.back().arguments[1]), true);
+}
+
+// A controller that sends the remote a command, and a remote that sends the controller a client
+// call: each side answers with the receivers' guard line and runs nothing.
+TEST_F(LinkTest, ACallOfTheOtherSidesKindLogsTheGuardLineAndRunsNothing) {
+    const NetworkController& onController = ServerSideController();
+    const NetworkController& onRemote = *LocalController();
+    commands.clear();
+    log::Capture capture;
+    NetworkWriter announcement;
+    for (const char* text : {"Orvane Talk", "some-device", "10.1.2.3"})
+        announcement.WriteString(text);
+    server.server().SendClientCall(*onController.netIdentity(),
+                                   CallHeader{onController.netId(), onController.ComponentIndex(),
+                                              RemoteCalls::CallId("NetworkController", "CmdAddDevice")},
+                                   announcement.Data(), Channel::Reliable, true);
+    NetworkWriter patients;
+    patients.WriteByteArray(PatientPayload({{"Ann", "Adult_Male"}}));
+    client.client().SendCommand(
+        CallHeader{onRemote.netId(), onRemote.ComponentIndex(),
+                   RemoteCalls::CallId("NetworkController", "RpcSetCharactersToLoad")},
+        patients.Data(), Channel::Reliable);
+
+    ASSERT_TRUE(PumpUntil([&] { return capture.Count(log::Level::Error) >= 2; }));
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_THAT(capture.Lines(log::Level::Error),
+                ::testing::UnorderedElementsAre("Command CmdAddDevice called on client.",
+                                                "RPC RpcSetCharactersToLoad called on server."));
+    EXPECT_FALSE(capture.Contains(log::Level::Warning, "Dropped call"));
+    EXPECT_TRUE(commands.empty()) << "the remote ran no command";
+    EXPECT_FALSE(capture.Contains(log::Level::Debug, "inside set characters to load"));
+    EXPECT_EQ(remote.responseManager.patientstoload, nullptr);
 }
 
 TEST_F(LinkTest, LosingTheLinkRemovesThePlayerObjects) {

@@ -119,23 +119,24 @@ TEST_F(PlaybackPathTest, PercentEncodesWhatUserInformationReserves) {
     }
 }
 
-TEST_F(PlaybackPathTest, AnUnsetCredentialBuildsNoAddress) {
+// An unset setting is an empty login, so that a portal with authentication switched off plays.
+TEST_F(PlaybackPathTest, AnUnsetCredentialIsAnEmptyOne) {
     struct Case {
         DevicePortalCredentials credentials;
-        const char* missing;
+        const char* userInfo;
     };
     const Case cases[] = {
-        {{std::nullopt, "hunter2"}, "devicePortalUser"},
-        {{"operator", std::nullopt}, "devicePortalPassword"},
-        {{}, "devicePortalUser"},
+        {{}, ":"},
+        {{std::nullopt, "hunter2"}, ":hunter2"},
+        {{"operator", std::nullopt}, "operator:"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.missing);
+        SCOPED_TRACE(c.userInfo);
         log::Capture capture;
         SideLoadController::SetCredentials(c.credentials);
-        EXPECT_FALSE(PathFor("10.0.0.1"));
-        EXPECT_TRUE(
-            capture.Contains(log::Level::Error, std::string("the setting ") + c.missing + " is not set"));
+        EXPECT_EQ(PathFor("10.0.0.1"),
+                  "http://"s + c.userInfo + "@10.0.0.1/api/holographic/stream/live_med.mp4" + kQuery);
+        EXPECT_EQ(capture.Count(log::Level::Error) + capture.Count(log::Level::Warning), 0u);
     }
 }
 
@@ -157,10 +158,8 @@ TEST_F(PlaybackPathTest, NeitherTheAddressNorThePasswordReachesALogLine) {
     log::Capture capture;
     ASSERT_TRUE(PathFor("10.0.0.1"));
     ASSERT_FALSE(PathFor("evil.example/x?"));
-    SideLoadController::SetCredentials({std::nullopt, password});
-    ASSERT_FALSE(PathFor("10.0.0.1"));
 
-    ASSERT_EQ(capture.Count(log::Level::Error), 2u);
+    ASSERT_EQ(capture.Count(log::Level::Error), 1u);
     for (const log::Entry& entry : capture.Entries()) {
         SCOPED_TRACE(entry.text);
         EXPECT_EQ(entry.text.find("Zq9"), std::string::npos);

@@ -17,14 +17,23 @@ constexpr auto kWait = 20s; // bound of every wait: far beyond what each step ne
 // The controls with the real player against a simulated headset on loopback.
 class LiveStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sim = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0", "--set",
-                                     std::string("devicePortalUser=") + testing::kPortalUser, "--set",
-                                     std::string("devicePortalPassword=") + testing::kPortalPassword});
+    // Starts the simulated headset (by default one that asks for the test login) and lists it.
+    void StartHeadset(std::vector<std::string> portal = {
+                          "--set", std::string("devicePortalUser=") + testing::kPortalUser, "--set",
+                          std::string("devicePortalPassword=") + testing::kPortalPassword}) {
+        std::vector<std::string> arguments = {ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0"};
+        arguments.insert(arguments.end(), portal.begin(), portal.end());
+        sim = std::make_unique<test::ChildProcess>(arguments);
         port = test::ReadListeningPort(*sim, 30s);
         ASSERT_GT(port, 0) << "the headset simulator did not start";
         view.ListHeadsets({"Simulated"}, {"127.0.0.1:" + std::to_string(port)});
+    }
+
+    bool NoLineContains(std::string_view text) const {
+        for (const log::Entry& entry : view.capture.Entries())
+            if (entry.text.find(text) != std::string::npos)
+                return false;
+        return true;
     }
 
     VideoFrameMailbox::Picture Latest() const { return view.player->Pictures().Latest(); }
@@ -51,6 +60,7 @@ protected:
 };
 
 TEST_F(LiveStreamTest, ThePlayControlShowsTheHeadsetsMediumStreamAndStopClearsIt) {
+    ASSERT_NO_FATAL_FAILURE(StartHeadset());
     view.PressHeadset(0);
     view.Click(*view.playButton);
     EXPECT_TRUE(view.player->IsPlaying());
@@ -70,7 +80,40 @@ TEST_F(LiveStreamTest, ThePlayControlShowsTheHeadsetsMediumStreamAndStopClearsIt
     EXPECT_EQ(view.capture.Count(log::Level::Error), 0u);
 }
 
+// Unset portal settings are an empty login: a headset whose portal asks for none plays.
+TEST_F(LiveStreamTest, AHeadsetWithoutLoginPlaysWithTheSettingsUnset) {
+    ASSERT_NO_FATAL_FAILURE(StartHeadset({"--no-login"}));
+    SideLoadController::SetCredentials({});
+    view.PressHeadset(0);
+    view.Click(*view.playButton);
+    ASSERT_TRUE(ShowsPicture()) << "no picture from the headset";
+    EXPECT_EQ(view.capture.Count(log::Level::Error), 0u);
+}
+
+// A headset that asks for a login and gets none, or a wrong one: one error line says the login was
+// refused, and no line names the login.
+TEST_F(LiveStreamTest, AHeadsetThatRefusesTheLoginSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(StartHeadset());
+    const std::string wrong = "Wrong-Guess-42";
+    for (const DevicePortalCredentials& login :
+         {DevicePortalCredentials{}, DevicePortalCredentials{testing::kPortalUser, wrong}}) {
+        SCOPED_TRACE(login.password.value_or("<unset>"));
+        view.capture.Clear();
+        SideLoadController::SetCredentials(login);
+        view.PressHeadset(0);
+        view.Click(*view.playButton);
+        ASSERT_TRUE(RunUntil([&] { return !view.player->IsPlaying(); }));
+        const std::vector<std::string> errors = view.capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("the login was refused (HTTP 401)"), std::string::npos) << errors[0];
+        EXPECT_TRUE(NoLineContains(wrong));
+        EXPECT_TRUE(NoLineContains(std::string(testing::kPortalUser) + ":"));
+        EXPECT_EQ(Latest().frame, nullptr);
+    }
+}
+
 TEST_F(LiveStreamTest, TheStreamPanelShowsTheLowStream) {
+    ASSERT_NO_FATAL_FAILURE(StartHeadset());
     Settings settings;
     settings.Set("devicePortalUser", std::string(testing::kPortalUser));
     settings.Set("devicePortalPassword", std::string(testing::kPortalPassword));

@@ -44,7 +44,7 @@ private:
 
 } // namespace
 
-HeadsetPortal::HeadsetPortal(const StreamClips& clips, const BasicAuth& auth, StopSignal& stop)
+HeadsetPortal::HeadsetPortal(const StreamClips& clips, const BasicAuth* auth, StopSignal& stop)
     : _clips(clips), _auth(auth), _stop(stop) {
     _server.Get(
         R"(/api/holographic/stream/(live_med|live_low)\.mp4)",
@@ -72,7 +72,7 @@ void HeadsetPortal::Stop() {
 
 void HeadsetPortal::Stream(const httplib::Request& request, httplib::Response& response) {
     std::string name = request.matches[1].str() + ".mp4";
-    if (!_auth.Accepts(request.get_header_value("Authorization"))) {
+    if (_auth && !_auth->Accepts(request.get_header_value("Authorization"))) {
         // A client sends its credentials only after this challenge; a missing header is normal.
         if (request.has_header("Authorization"))
             log::Warning("headset-sim: {}:{}: wrong credentials for {}", request.remote_addr,

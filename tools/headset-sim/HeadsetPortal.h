@@ -11,13 +11,14 @@
 // One simulated headset's device portal on one address: GET
 // /api/holographic/stream/live_med.mp4 and live_low.mp4 (any query) answer with an endless
 // fragmented MP4 at real-time pace, once the request carries the right basic-auth credentials;
-// without them the answer is 401 with a Basic challenge, as a real portal gives.
+// without them the answer is 401 with a Basic challenge, as a real portal gives. Without `auth`
+// (nullptr) every request is served, as by a portal whose authentication is switched off.
 //
 // Each viewer gets its own stream from the clip's start, written one fragment at a time into a
 // chunked response, so memory stays bounded however long it runs. Stop() (any thread) ends every
 // stream and makes Serve return.
 //
-//   HeadsetPortal portal(clips, auth, stop);
+//   HeadsetPortal portal(clips, &auth, stop);
 //   int port = portal.Bind(address);   // -1 on failure
 //   std::thread([&] { portal.Serve(); });
 namespace orvane {
@@ -29,7 +30,7 @@ struct StreamClips {
 
 class HeadsetPortal {
 public:
-    HeadsetPortal(const StreamClips& clips, const BasicAuth& auth, StopSignal& stop);
+    HeadsetPortal(const StreamClips& clips, const BasicAuth* auth, StopSignal& stop);
 
     // The bound port, or -1.
     int Bind(const ListenAddress& address);
@@ -42,7 +43,7 @@ private:
     void Stream(const httplib::Request& request, httplib::Response& response);
 
     const StreamClips& _clips;
-    const BasicAuth& _auth;
+    const BasicAuth* _auth; // nullptr: no login asked
     StopSignal& _stop;
     httplib::Server _server;
     std::atomic<bool> _served{false};

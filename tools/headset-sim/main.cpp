@@ -2,6 +2,7 @@
 //
 //   orvane-headset-sim --listen 127.0.0.1:8001 --listen 127.0.0.1:8002
 //       --set devicePortalUser=admin --set devicePortalPasswordFile=/run/secrets/portal
+//   orvane-headset-sim --listen 127.0.0.1:8001 --no-login
 //
 // Prints "listening on ADDRESS:PORT" per headset once it accepts connections; stops on SIGINT or
 // SIGTERM.
@@ -57,12 +58,16 @@ int Run(int argc, char** argv) {
     CLI::App app("Mock HoloLens device portals serving endless live MP4 streams", "orvane-headset-sim");
     std::vector<std::string> listen;
     bool allowRemote = false;
+    bool noLogin = false;
     std::string clipFolder = DefaultClipFolder().string();
     SettingsSources sources;
     sources.environment = SettingsSources::ProcessEnvironment();
     app.add_option("--listen", listen, "ADDRESS:PORT of one headset (repeatable; port 0: any free port)")
         ->required();
     app.add_flag("--allow-remote", allowRemote, "also listen on addresses other than loopback");
+    app.add_flag("--no-login", noLogin,
+                 "serve every request without a login, as a portal with authentication switched off "
+                 "(the credential settings are then not used)");
     app.add_option("--clips", clipFolder, "folder with live_med.mp4 and live_low.mp4 (fragmented MP4)");
     sources.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
@@ -72,9 +77,10 @@ int Run(int argc, char** argv) {
         log::Error("headset-sim: {}", problem.Text());
     if (!loaded.errors.empty())
         return 2;
-    if (!loaded.settings.Has("devicePortalUser") || !loaded.settings.Has("devicePortalPassword")) {
+    if (!noLogin &&
+        (!loaded.settings.Has("devicePortalUser") || !loaded.settings.Has("devicePortalPassword"))) {
         log::Error("headset-sim: set devicePortalUser and devicePortalPassword (--set, environment or "
-                   "settings file)");
+                   "settings file), or give --no-login");
         return 2;
     }
 
@@ -98,15 +104,17 @@ int Run(int argc, char** argv) {
     std::optional<StreamClips> clips = LoadClips(clipFolder);
     if (!clips)
         return 1;
-    BasicAuth auth(loaded.settings.GetString("devicePortalUser"),
-                   loaded.settings.GetString("devicePortalPassword"));
+    std::optional<BasicAuth> auth;
+    if (!noLogin)
+        auth.emplace(loaded.settings.GetString("devicePortalUser"),
+                     loaded.settings.GetString("devicePortalPassword"));
 
     StopSignal stop;
     std::vector<std::unique_ptr<HeadsetPortal>> portals;
     std::vector<std::thread> servers;
     int status = 0;
     for (const ListenAddress& address : addresses) {
-        auto portal = std::make_unique<HeadsetPortal>(*clips, auth, stop);
+        auto portal = std::make_unique<HeadsetPortal>(*clips, auth ? &*auth : nullptr, stop);
         int port = portal->Bind(address);
         if (port < 0) {
             log::Error("headset-sim: cannot listen on {}:{}", address.host, address.port);

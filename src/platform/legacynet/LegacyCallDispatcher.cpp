@@ -4,6 +4,7 @@
 #include "platform/legacynet/LegacyNetworkIdentity.h"
 #include "platform/legacynet/LegacyReader.h"
 #include "platform/legacynet/LegacyRemoteCalls.h"
+#include "platform/net/RemoteCalls.h"
 #include "platform/runtime/Scene.h"
 
 namespace orvane {
@@ -21,7 +22,8 @@ LegacyNetworkIdentity* FindObject(Scene& scene, std::uint32_t netId) {
 } // namespace
 
 void LegacyCallDispatcher::Dispatch(Scene& scene, const LegacyMessage& message,
-                                    const LegacyNetworkManager& layer, ConnectionId sender) {
+                                    LegacyMessageType acceptedCalls, const LegacyNetworkManager& layer,
+                                    ConnectionId sender) {
     // A peer can send calls that are dropped as fast as it likes: the log gets the first few of
     // each second.
     static log::LogRateLimit dropped("dropped legacy calls");
@@ -33,7 +35,14 @@ void LegacyCallDispatcher::Dispatch(Scene& scene, const LegacyMessage& message,
                         static_cast<std::int32_t>(message.callId), message.netId);
         return;
     }
-    if ((call->kind == LegacyCallKind::Command) != isCommand) {
+    const bool callIsCommand = call->kind == LegacyCallKind::Command;
+    if (callIsCommand != (acceptedCalls == LegacyMessageType::Command)) {
+        dropped.Error("{}", RemoteCalls::WrongSideLine(callIsCommand ? RemoteCallKind::Command
+                                                                     : RemoteCallKind::ClientCall,
+                                                       call->callName));
+        return;
+    }
+    if (callIsCommand != isCommand) {
         dropped.Warning("Legacy call {} arrived as a {}; dropped.", call->callName,
                         isCommand ? "command" : "client call");
         return;

@@ -164,7 +164,6 @@ void LegacyNetworkManager::Receive(std::span<const std::uint8_t> packet, Connect
     NetResult<std::vector<LegacyFrame>> frames = LegacyMessageCodec::Decode(packet);
     // A peer can send what is dropped as fast as it likes: these lines are rate-limited.
     static log::LogRateLimit droppedPackets("dropped legacy packets");
-    static log::LogRateLimit droppedCalls("legacy calls dropped for the wrong side");
     if (!frames) {
         droppedPackets.Warning("Legacy {} dropped a packet of {} bytes from connection {}: {}", side,
                                packet.size(), static_cast<std::uint32_t>(sender), frames.Error());
@@ -178,14 +177,7 @@ void LegacyNetworkManager::Receive(std::span<const std::uint8_t> packet, Connect
                 log::Warning("Legacy script table differs from the server's: {}", difference);
             continue;
         }
-        const LegacyMessage& message = std::get<LegacyMessage>(frame);
-        if (message.type != acceptedCalls) {
-            droppedCalls.Warning("Legacy {} dropped a {} for object {}: it is not for this side.", side,
-                                 message.type == LegacyMessageType::Command ? "command" : "client call",
-                                 message.netId);
-            continue;
-        }
-        LegacyCallDispatcher::Dispatch(scene(), message, *this, sender);
+        LegacyCallDispatcher::Dispatch(scene(), std::get<LegacyMessage>(frame), acceptedCalls, *this, sender);
         // A receiver may have stopped this side (say, by ending the scene's link).
         if ((acceptedCalls == LegacyMessageType::Command ? _serverTransport : _clientTransport) == nullptr)
             return;

@@ -155,10 +155,13 @@ private:
         _session._outputs.report(MediaSessionReport::Failed);
     }
 
-    // The reason an FFmpeg call failed, telling our own timeout from FFmpeg's error.
+    // The reason an FFmpeg call failed, telling our own timeout from FFmpeg's error, and a portal
+    // that refused the login (none, or a wrong one) in words an operator acts on.
     std::string Reason(int code, std::chrono::milliseconds timeout) const {
         if (code == AVERROR_EXIT && TimedOut())
             return fmt::format("no data for {:.1f} s", std::chrono::duration<double>(timeout).count());
+        if (code == AVERROR_HTTP_UNAUTHORIZED)
+            return "the login was refused (HTTP 401)";
         return ErrorText(code);
     }
 

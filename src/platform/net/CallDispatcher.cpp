@@ -11,23 +11,35 @@
 
 namespace orvane {
 
-void CallDispatcher::Dispatch(Side side, const CallEnvelope& envelope, const SpawnedObjects& objects,
-                              ConnectionId sender) {
+namespace {
+
+const char* ArrivedAs(RemoteCallKind kind) {
+    return kind == RemoteCallKind::Command ? "it arrived as a command" : "it arrived as a client call";
+}
+
+} // namespace
+
+void CallDispatcher::Dispatch(Side side, RemoteCallKind carriedAs, const CallEnvelope& envelope,
+                              const SpawnedObjects& objects, ConnectionId sender) {
     const RemoteCallKind accepted =
         side == Side::Server ? RemoteCallKind::Command : RemoteCallKind::ClientCall;
     const RemoteCall* call = RemoteCalls::Shared().Find(envelope.callId);
+    // A peer can send these as fast as it likes: the log gets the first few of each second.
+    static log::LogRateLimit dropped("dropped calls");
+    if (call != nullptr && call->kind != accepted) {
+        dropped.Error("{}", RemoteCalls::WrongSideLine(call->kind, call->callName));
+        return;
+    }
     NetworkIdentity* identity = objects.Find(envelope.netId);
     NetworkBehaviour* target = identity ? identity->NetworkBehaviourAt(envelope.componentIndex) : nullptr;
-    const char* refusal = call == nullptr          ? "unknown call id"
-                          : call->kind != accepted ? "wrong kind of call for this side"
-                          : identity == nullptr    ? "no such object"
-                          : target == nullptr      ? "no such component"
+    const char* refusal = call == nullptr           ? "unknown call id"
+                          : carriedAs != call->kind ? ArrivedAs(carriedAs)
+                          : identity == nullptr     ? "no such object"
+                          : target == nullptr       ? "no such component"
                           : side == Side::Server && call->authority == RequiresAuthority::Yes &&
                                   identity->connectionToClient() != sender
                               ? "the sender does not own the object"
                               : nullptr;
-    // A peer can send these as fast as it likes: the log gets the first few of each second.
-    static log::LogRateLimit dropped("dropped calls");
     const auto drop = [&](log::Level level, std::string_view why) {
         dropped.Write(level,
                       "Dropped call {} (id {}) for object {} ('{}') component {} from connection {}: {}.",

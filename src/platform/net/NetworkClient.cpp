@@ -29,8 +29,9 @@ const char* StateName(ClientState state) {
 
 } // namespace
 
-// Routes each decoded message from the server to its handler; messages only a server accepts are
-// dropped. A server can send what is dropped as fast as it likes, so each kind of drop line is
+// Routes each decoded message from the server to its handler; both kinds of call go to the
+// dispatcher, which answers a command with its guard line; other messages only a server accepts
+// are dropped. A server can send what is dropped as fast as it likes, so each kind of drop line is
 // rate-limited (LogRateLimit).
 struct ClientMessageHandler {
     NetworkClient& client;
@@ -39,8 +40,12 @@ struct ClientMessageHandler {
     void operator()(const DestroyMessage& destroy) const { client.OnDestroy(destroy); }
     void operator()(const StateChangeMessage& change) const { client.OnStateChange(change); }
     void operator()(const ClientCallMessage& call) const {
-        CallDispatcher::Dispatch(CallDispatcher::Side::Client, call.envelope, client._objects,
-                                 EnetTransport::kServerConnection);
+        CallDispatcher::Dispatch(CallDispatcher::Side::Client, RemoteCallKind::ClientCall, call.envelope,
+                                 client._objects, EnetTransport::kServerConnection);
+    }
+    void operator()(const CommandMessage& command) const {
+        CallDispatcher::Dispatch(CallDispatcher::Side::Client, RemoteCallKind::Command, command.envelope,
+                                 client._objects, EnetTransport::kServerConnection);
     }
     void operator()(const ErrorMessage& error) const { log::Warning("The server reported: {}", error.text); }
     void operator()(const VoiceMessage& voice) const {

@@ -10,8 +10,9 @@
 
 namespace orvane {
 
-// Routes each decoded message from a client to its handler; messages only a client accepts are
-// dropped. A client can send what is dropped as fast as it likes, so each kind of drop line is
+// Routes each decoded message from a client to its handler; both kinds of call go to the
+// dispatcher, which answers a client call with its guard line; other messages only a client
+// accepts are dropped. A client can send what is dropped as fast as it likes, so each kind of drop line is
 // rate-limited (LogRateLimit).
 struct ServerMessageHandler {
     NetworkServer& server;
@@ -20,7 +21,12 @@ struct ServerMessageHandler {
     void operator()(const ReadyMessage&) const { server.OnReady(sender); }
     void operator()(const AddPlayerMessage&) const { server.OnAddPlayer(sender); }
     void operator()(const CommandMessage& command) const {
-        CallDispatcher::Dispatch(CallDispatcher::Side::Server, command.envelope, server._objects, sender);
+        CallDispatcher::Dispatch(CallDispatcher::Side::Server, RemoteCallKind::Command, command.envelope,
+                                 server._objects, sender);
+    }
+    void operator()(const ClientCallMessage& call) const {
+        CallDispatcher::Dispatch(CallDispatcher::Side::Server, RemoteCallKind::ClientCall, call.envelope,
+                                 server._objects, sender);
     }
     void operator()(const VoiceMessage& voice) const { server.OnVoice(sender, voice); }
     void operator()(const ErrorMessage& error) const {

@@ -60,6 +60,11 @@ std::int32_t RemoteCalls::CallId(std::string_view className, std::string_view ca
     return static_cast<std::int32_t>(classHash * 503u + callHash);
 }
 
+std::string RemoteCalls::WrongSideLine(RemoteCallKind kind, std::string_view callName) {
+    return kind == RemoteCallKind::Command ? fmt::format("Command {} called on client.", callName)
+                                           : fmt::format("RPC {} called on server.", callName);
+}
+
 std::int32_t RemoteCalls::Register(std::string_view className, std::string_view callName, RemoteCallKind kind,
                                    RequiresAuthority authority, RemoteCallReceiver receiver) {
     const std::int32_t id = CallId(className, callName);

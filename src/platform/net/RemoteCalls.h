@@ -50,6 +50,10 @@ public:
     // S of a UTF-8 text, taken over its UTF-16 code units.
     static std::int32_t StableHash(std::string_view utf8);
     static std::int32_t CallId(std::string_view className, std::string_view callName);
+    // What a receiver's side guard logs for a call that reached the side that does not take it:
+    // "Command NAME called on client." for a command, "RPC NAME called on server." for a client
+    // call. The dispatchers log the same line when they drop a call of the other side's kind.
+    static std::string WrongSideLine(RemoteCallKind kind, std::string_view callName);
 
     // Returns the call's id.
     std::int32_t Register(std::string_view className, std::string_view callName, RemoteCallKind kind,

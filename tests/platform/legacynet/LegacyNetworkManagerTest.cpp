@@ -149,29 +149,50 @@ TEST_F(LegacyLinkTest, CallsForUnknownObjectsIdsOrSidesAreDropped) {
     };
     sendRaw({LegacyMessageType::ClientCall, static_cast<std::uint32_t>(Probe::kRpcPong), 77, {0x00, 0x00}});
     sendRaw({LegacyMessageType::ClientCall, 12345, kNetId, {}});
+    // A command reaching the client, in either kind of message: the receivers' guard line.
     sendRaw(
         {LegacyMessageType::ClientCall, static_cast<std::uint32_t>(Probe::kCmdPing), kNetId, {0x00, 0x00}});
     sendRaw({LegacyMessageType::Command, static_cast<std::uint32_t>(Probe::kCmdPing), kNetId, {0x00, 0x00}});
+    // A client call in a command's message.
+    sendRaw({LegacyMessageType::Command, static_cast<std::uint32_t>(Probe::kRpcPong), kNetId, {0x00, 0x00}});
     // Arguments that end early: the receiver's read fails and is logged.
     sendRaw(
         {LegacyMessageType::ClientCall, static_cast<std::uint32_t>(Probe::kRpcPong), kNetId, {0x05, 0x00}});
     ASSERT_TRUE(
-        Pump([&] { return capture.Count(log::Level::Warning) + capture.Count(log::Level::Error) >= 5; }));
+        Pump([&] { return capture.Count(log::Level::Warning) + capture.Count(log::Level::Error) >= 6; }));
 
-    EXPECT_TRUE(
-        capture.Contains(log::Level::Error, "Legacy call RpcPong for object 77 failed: null reference"));
-    EXPECT_TRUE(
-        capture.Contains(log::Level::Warning, "Legacy call id 12345 for object 300 is not registered"));
-    EXPECT_TRUE(capture.Contains(log::Level::Warning, "Legacy call CmdPing arrived as a client call"));
-    EXPECT_TRUE(
-        capture.Contains(log::Level::Warning, "dropped a command for object 300: it is not for this side"));
-    EXPECT_TRUE(capture.Contains(log::Level::Error,
-                                 "Legacy call RpcPong on object 300 failed: legacy message ends early"));
+    EXPECT_THAT(
+        capture.Lines(log::Level::Error),
+        ::testing::ElementsAre(
+            ::testing::HasSubstr("Legacy call RpcPong for object 77 failed: null reference"),
+            "Command CmdPing called on client.", "Command CmdPing called on client.",
+            ::testing::HasSubstr("Legacy call RpcPong on object 300 failed: legacy message ends early")));
+    EXPECT_THAT(
+        capture.Lines(log::Level::Warning),
+        ::testing::ElementsAre(::testing::HasSubstr("Legacy call id 12345 for object 300 is not registered"),
+                               ::testing::HasSubstr("Legacy call RpcPong arrived as a command")));
     EXPECT_TRUE(client.probe->received.empty());
 
     // The link survives every refusal.
     server.probe->RpcPong("still here");
     ASSERT_TRUE(Pump([&] { return !client.probe->received.empty(); }));
+}
+
+TEST_F(LegacyLinkTest, AClientCallReachingTheServerIsAnsweredWithTheGuardLine) {
+    Connect();
+    server.identity->clientAuthority = server.manager->serverConnections[0];
+    client.identity->hasAuthority = true;
+    for (const LegacyMessageType type : {LegacyMessageType::ClientCall, LegacyMessageType::Command}) {
+        LegacyWriter writer;
+        LegacyMessageCodec::Encode({type, static_cast<std::uint32_t>(Probe::kRpcPong), kNetId, {0x00, 0x00}},
+                                   writer);
+        client.manager->SendCommand(*client.identity, "raw", 0, writer.Data());
+    }
+    ASSERT_TRUE(Pump([&] { return capture.Count(log::Level::Error) >= 2; }));
+    EXPECT_THAT(capture.Lines(log::Level::Error),
+                ::testing::ElementsAre("RPC RpcPong called on server.", "RPC RpcPong called on server."));
+    EXPECT_EQ(capture.Count(log::Level::Warning), 0u);
+    EXPECT_TRUE(server.probe->received.empty());
 }
 
 TEST_F(LegacyLinkTest, ALostLinkStopsTheClientSoItCanStartAgain) {

@@ -128,28 +128,39 @@ TEST(NetworkClientTest, HostileServerMessagesAreDroppedAndTheLinkGoesOn) {
     server.peer = server.events.Items()[0].connection;
 
     const std::int32_t heard = RemoteCalls::CallId("TestPlayer", "RpcHeard");
+    const std::int32_t say = TestPlayer::CmdSayId();
+    constexpr auto kWarning = log::Level::Warning;
     const struct {
         const char* name;
         Bytes frame;
+        log::Level level;
         const char* logged;
     } cases[] = {
-        {"malformed", {0x03, 0xFF}, "malformed"},
-        {"unknown template", Frame(SpawnMessage{"Nobody", 3, false, false, {}}), "no such template"},
-        {"net id 0", Frame(SpawnMessage{"Player", 0, false, false, {Bytes(9, 0)}}), "net id 0"},
-        {"component count", Frame(SpawnMessage{"Player", 3, false, false, {}}), "component count"},
-        {"short state", Frame(SpawnMessage{"Player", 3, false, false, {Bytes(3, 0)}}), "needs"},
-        {"state of nobody", Frame(StateChangeMessage{44, {{0, Bytes(9, 0)}}}), "no such object"},
-        {"destroy of nobody", Frame(DestroyMessage{44}), "no such object"},
-        {"call to nobody", Frame(ClientCallMessage{{44, 0, heard, Bytes{0x01, 0x00}}}), "no such object"},
-        {"unknown call", Frame(ClientCallMessage{{44, 0, 99, {}}}), "unknown call id"},
-        {"command to a client", Frame(CommandMessage{{44, 0, heard, {}}}), "only a server accepts it"},
+        {"malformed", {0x03, 0xFF}, kWarning, "malformed"},
+        {"unknown template", Frame(SpawnMessage{"Nobody", 3, false, false, {}}), kWarning,
+         "no such template"},
+        {"net id 0", Frame(SpawnMessage{"Player", 0, false, false, {Bytes(9, 0)}}), kWarning, "net id 0"},
+        {"component count", Frame(SpawnMessage{"Player", 3, false, false, {}}), kWarning, "component count"},
+        {"short state", Frame(SpawnMessage{"Player", 3, false, false, {Bytes(3, 0)}}), kWarning, "needs"},
+        {"state of nobody", Frame(StateChangeMessage{44, {{0, Bytes(9, 0)}}}), kWarning, "no such object"},
+        {"destroy of nobody", Frame(DestroyMessage{44}), kWarning, "no such object"},
+        {"call to nobody", Frame(ClientCallMessage{{44, 0, heard, Bytes{0x01, 0x00}}}), kWarning,
+         "no such object"},
+        {"unknown call", Frame(ClientCallMessage{{44, 0, 99, {}}}), kWarning, "unknown call id"},
+        {"client call as a command", Frame(CommandMessage{{44, 0, heard, {}}}), kWarning,
+         "it arrived as a command"},
+        // A command reaching a client, whichever message carries it, gets its receiver's guard line.
+        {"command to a client", Frame(CommandMessage{{44, 0, say, {}}}), log::Level::Error,
+         "Command CmdSay called on client."},
+        {"command as a client call", Frame(ClientCallMessage{{44, 0, say, {}}}), log::Level::Error,
+         "Command CmdSay called on client."},
     };
     for (const auto& bad : cases) {
         log::Capture capture;
         server.SendFrame(bad.frame);
-        EXPECT_TRUE(PumpUntil({&client}, [&] { return capture.Contains(log::Level::Warning, bad.logged); }))
+        EXPECT_TRUE(PumpUntil({&client}, [&] { return capture.Contains(bad.level, bad.logged); }))
             << bad.name;
-        EXPECT_EQ(capture.Count(log::Level::Error), 0u) << bad.name;
+        EXPECT_EQ(capture.Count(log::Level::Warning) + capture.Count(log::Level::Error), 1u) << bad.name;
     }
     EXPECT_TRUE(client.Players().empty()) << "no half-made object stays behind";
 

@@ -2,6 +2,7 @@
 
 #include "LinkTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -106,7 +107,6 @@ TEST_F(ServerWithRawPeers, HostileFramesAreDroppedAndTheConnectionGoesOn) {
     std::unique_ptr<RawPeer> peer = Join();
     const std::uint32_t netId = OwnSpawn(*peer).netId;
     const std::int32_t say = TestPlayer::CmdSayId();
-    const std::int32_t heard = RemoteCalls::CallId("TestPlayer", "RpcHeard");
     const struct {
         const char* name;
         Bytes frame;
@@ -128,8 +128,8 @@ TEST_F(ServerWithRawPeers, HostileFramesAreDroppedAndTheConnectionGoesOn) {
         {"unknown object", CommandMessage{{netId + 100, 0, say, SayArguments("x")}}, "no such object"},
         {"no such component", CommandMessage{{netId, 1, say, SayArguments("x")}}, "no such component"},
         {"negative component", CommandMessage{{netId, -1, say, SayArguments("x")}}, "no such component"},
-        {"client call sent to the server", CommandMessage{{netId, 0, heard, SayArguments("x")}},
-         "wrong kind"},
+        {"command as a client call", ClientCallMessage{{netId, 0, say, SayArguments("x")}},
+         "it arrived as a client call"},
         {"arguments end early", CommandMessage{{netId, 0, say, Bytes{0x05, 0x00, 0x41}}}, "needs"},
         {"a spawn from a client", SpawnMessage{"Player", 9, true, true, {}}, "only a client accepts"},
     };
@@ -151,6 +151,26 @@ TEST_F(ServerWithRawPeers, HostileFramesAreDroppedAndTheConnectionGoesOn) {
     peer->SendMessage(CommandMessage{{netId, 0, say, SayArguments("still here")}});
     ASSERT_TRUE(PumpUntil({&server}, [&] { return !ServerPlayer(netId)->commands.empty(); }));
     EXPECT_EQ(ServerPlayer(netId)->commands[0].second, "still here");
+}
+
+// A client call reaching the server, whichever message carries it, gets its receiver's guard line
+// and runs nothing.
+TEST_F(ServerWithRawPeers, AClientCallReachingTheServerIsAnsweredWithTheGuardLine) {
+    std::unique_ptr<RawPeer> peer = Join();
+    const std::uint32_t netId = OwnSpawn(*peer).netId;
+    const CallEnvelope heard{netId, 0, RemoteCalls::CallId("TestPlayer", "RpcHeard"), SayArguments("x")};
+    for (const NetworkMessage& message :
+         {NetworkMessage{ClientCallMessage{heard}}, NetworkMessage{CommandMessage{heard}}}) {
+        log::Capture capture;
+        peer->SendMessage(message);
+        ASSERT_TRUE(PumpUntil({&server}, [&] { return capture.Count(log::Level::Error) > 0; }));
+        PumpFor({&server}, 20ms);
+        EXPECT_THAT(capture.Lines(log::Level::Error),
+                    ::testing::ElementsAre("RPC RpcHeard called on server."));
+        EXPECT_EQ(capture.Count(log::Level::Warning), 0u);
+    }
+    EXPECT_TRUE(ServerPlayer(netId)->clientCalls.empty());
+    EXPECT_TRUE(ServerPlayer(netId)->commands.empty());
 }
 
 TEST_F(ServerWithRawPeers, AnObjectTheServersSceneRemovesIsDestroyedOnTheClients) {

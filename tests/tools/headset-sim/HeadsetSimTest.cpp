@@ -160,6 +160,28 @@ TEST_F(HeadsetSimProcessTest, ChallengesThenStreamsWithTheRightCredentials) {
     }
 }
 
+TEST_F(HeadsetSimProcessTest, WithoutLoginEveryRequestIsServed) {
+    test::ChildProcess sim({ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0", "--no-login"});
+    const int port = test::ReadListeningPort(sim, 30s);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(10, 0);
+    std::string received;
+    int status = 0;
+    client.Get(
+        "/api/holographic/stream/live_med.mp4",
+        [&](const httplib::Response& response) {
+            status = response.status;
+            return true;
+        },
+        [&](const char* data, size_t size) {
+            received.append(data, size);
+            return received.size() < 4096;
+        });
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(received.substr(4, 4), "ftyp");
+}
+
 TEST_F(HeadsetSimProcessTest, StopsCleanlyOnSigtermWhileStreaming) {
     auto sim = Start({"--listen", "127.0.0.1:0"});
     int port = test::ReadListeningPort(*sim, 30s);
