@@ -50,7 +50,7 @@ public:
     void FadeOutNetworkingPanel();
     // Every NetworkController in the scene asks for the scenario data (only the local player's sends).
     void GetResponses();
-    // Forgets the board's active patient and removes its response buttons.
+    // Forgets the board's active patient: its response buttons go and the header shows the prompt.
     void ClearDataFields();
 
     const MessageTable& Messages() const override;

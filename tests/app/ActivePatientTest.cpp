@@ -10,8 +10,103 @@ namespace orvane {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::PatientRows;
 using testing::RemoteOnLoopback;
 using testing::SentResponse;
+
+// The patient named on every board button.
+std::vector<std::string> BoardPatients(const RemoteOnLoopback& remote) {
+    std::vector<std::string> names;
+    for (const auto& button : remote.Board())
+        names.push_back(button.patientName);
+    return names;
+}
+
+TEST(ActivePatientTest, OnTheFirstConnectionTheHeaderNamesTheFirstPatient) {
+    RemoteOnLoopback remote;
+    ASSERT_TRUE(remote.linked());
+    ASSERT_EQ(remote.Header(), "Load a Scenario");
+
+    remote.SendPatients({{"Anna", "Adult_Male"}, {"Ben", "Adult_Male"}});
+    remote.SendResponses({"HelpMe"});
+
+    EXPECT_EQ(remote.Header(), "Anna");
+    EXPECT_THAT(BoardPatients(remote), ElementsAre("Anna"));
+    EXPECT_EQ(remote.PressResponse(0), "Response sent for Anna");
+    ASSERT_TRUE(remote.WaitForSent(1));
+    EXPECT_THAT(remote.sent(), ElementsAre(SentResponse{"Anna", "Help me"}));
+}
+
+TEST(ActivePatientTest, AOnePatientListReplacingAnotherMovesHeaderBoardAndPressesTogether) {
+    RemoteOnLoopback remote;
+    ASSERT_TRUE(remote.linked());
+    remote.SendPatients({{"Adam", "Adult_Male"}});
+    remote.SendResponses({"HelpMe", "BabyCrying"});
+    ASSERT_EQ(remote.Header(), "Adam");
+
+    remote.SendPatients({{"Bella", "Newborn_Baby"}});
+
+    EXPECT_EQ(remote.Header(), "Bella");
+    ASSERT_EQ(remote.Board().size(), 1u);
+    EXPECT_EQ(remote.Board()[0].label, "Crying");
+    EXPECT_EQ(remote.Board()[0].patientName, "Bella");
+    EXPECT_EQ(remote.PressResponse(0), "Response sent for Bella");
+    ASSERT_TRUE(remote.WaitForSent(1));
+    EXPECT_THAT(remote.sent(), ElementsAre(SentResponse{"Bella", "Crying"}));
+}
+
+TEST(ActivePatientTest, ALostLinkShowsThePromptAndTheReconnectionsFirstPatientTakesOver) {
+    RemoteOnLoopback remote;
+    ASSERT_TRUE(remote.linked());
+    remote.SendPatients({{"Ann", "Adult_Male"}});
+    remote.SendResponses({"HelpMe"});
+    ASSERT_EQ(remote.Header(), "Ann");
+
+    ASSERT_TRUE(remote.DropLink());
+    EXPECT_EQ(remote.Header(), "Load a Scenario");
+    EXPECT_THAT(remote.Board(), IsEmpty());
+
+    ASSERT_TRUE(remote.Reconnect());
+    remote.SendPatients({{"Cara", "Adult_Male"}, {"Dan", "Adult_Male"}});
+    remote.SendResponses({"HelpMe"});
+
+    EXPECT_EQ(remote.Header(), "Cara");
+    EXPECT_THAT(BoardPatients(remote), ElementsAre("Cara"));
+    EXPECT_EQ(remote.PressResponse(0), "Response sent for Cara");
+    ASSERT_TRUE(remote.WaitForSent(1));
+    EXPECT_THAT(remote.sent(), ElementsAre(SentResponse{"Cara", "Help me"}));
+}
+
+TEST(ActivePatientTest, APickTakesThePressedPatientWhateverItsNameLooksLike) {
+    struct Case {
+        PatientRows patients;
+        std::size_t pick;
+    };
+    const Case cases[] = {
+        {{{"Plain", "Adult_Male"}, {"<b>Bold</b>", "Newborn_Baby"}}, 1}, // markup in the name
+        {{{"Anna", "Adult_Male"}, {"anna", "Newborn_Baby"}}, 0},         // case twins: the first
+        {{{"Anna", "Newborn_Baby"}, {"anna", "Adult_Male"}}, 1},         // ... and the second
+        {{{"Zoë", "Adult_Male"}, {"ZOË", "Newborn_Baby"}}, 0},           // non-ASCII case twins
+    };
+    for (const Case& c : cases) {
+        const std::string& picked = c.patients[c.pick].first;
+        SCOPED_TRACE(picked);
+        RemoteOnLoopback remote;
+        ASSERT_TRUE(remote.linked());
+        remote.SendResponses({"HelpMe", "BabyCrying"});
+        remote.SendPatients(c.patients);
+        ASSERT_TRUE(remote.PickPatient(c.pick));
+
+        EXPECT_EQ(remote.Header(), picked);
+        const bool baby = c.patients[c.pick].second == "Newborn_Baby";
+        ASSERT_EQ(remote.Board().size(), 1u);
+        EXPECT_EQ(remote.Board()[0].label, baby ? "Crying" : "Help Me");
+        EXPECT_EQ(remote.PressResponse(0), "Response sent for " + picked);
+        ASSERT_TRUE(remote.WaitForSent(1));
+        EXPECT_THAT(remote.sent(), ElementsAre(SentResponse{picked, baby ? "Crying" : "Help me"}));
+    }
+}
 
 TEST(ActivePatientTest, APressTheLinkCannotCarrySaysSoAndSendsNothing) {
     const std::string tooLong(32768, 'x'); // one byte over what a link string can hold
