@@ -111,7 +111,11 @@ void ResponseManager::DeleteButtons() {
     }
 }
 
+// The lists came over the lost link: the next controller sends its own, and a patient list that
+// comes before its response list must not be shown with the old scenario's responses.
 void ResponseManager::DeleteButtonsDueToDisconnection() {
+    responses.reset();
+    patientstoload = nullptr;
     MakeActive(nullptr);
 }
 

@@ -22,7 +22,8 @@ class Text;
 // The response board: one button per canned response that suits the active patient's model (the
 // baby responses for a model whose name holds "baby" in any case, the others for one whose name
 // holds "Male", none for a female model). It keeps the latest response keys and patient list from
-// the controller and the active patient, and owns the response buttons it makes.
+// the controller (until the link is lost) and the active patient, and owns the response buttons it
+// makes.
 //
 // The active patient changes in one place only, and with it the selector's header and the whole
 // board: the header names the active patient and every button is made for that patient, so what
@@ -73,7 +74,8 @@ public:
     void ForceUpdateButtons(Component* patientNameLabel);
     // Destroys every response button; the list is empty afterwards.
     void DeleteButtons();
-    // Forgets the active patient: no buttons, and the prompt in the header.
+    // The link is lost: forgets the active patient and both lists; no buttons, and the prompt in
+    // the header.
     void DeleteButtonsDueToDisconnection();
     // The board does not follow the controller's active patient: this changes nothing.
     void SetActivePatient(std::string_view patientName);

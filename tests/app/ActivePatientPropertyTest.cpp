@@ -234,8 +234,10 @@ private:
         _steps.push_back("the link drops");
         if (_expected.linked && !_remote.DropLink())
             return "the remote did not notice the loss";
+        // What came over the lost link is not shown again: the next controller sends its own.
         _expected.linked = false;
         _expected.active.reset();
+        _expected.keys.clear();
         return std::nullopt;
     }
 

@@ -69,6 +69,8 @@ TEST(ActivePatientTest, ALostLinkShowsThePromptAndTheReconnectionsFirstPatientTa
 
     ASSERT_TRUE(remote.Reconnect());
     remote.SendPatients({{"Cara", "Adult_Male"}, {"Dan", "Adult_Male"}});
+    EXPECT_EQ(remote.Header(), "Cara");
+    EXPECT_THAT(remote.Board(), IsEmpty()); // the lost link's responses are not offered again
     remote.SendResponses({"HelpMe"});
 
     EXPECT_EQ(remote.Header(), "Cara");

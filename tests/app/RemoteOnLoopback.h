@@ -36,6 +36,9 @@ struct BoardButton {
     std::string label;
     std::string patientName;
     std::string response;
+    friend void PrintTo(const BoardButton& button, std::ostream* out) {
+        *out << "{" << button.label << " for " << button.patientName << "}";
+    }
 };
 
 // The remote's own scene, as the program builds it, on a manual clock, linked over loopback to a

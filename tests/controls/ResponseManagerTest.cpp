@@ -190,7 +190,7 @@ TEST(ResponseManagerTest, PickingWithoutALabelOrBeforeAnyPatientListChangesNothi
     EXPECT_EQ(s.header.text, "Select a patient"); // no rebuild ran
 }
 
-TEST(ResponseManagerTest, ADisconnectionForgetsThePatientAndTheButtonsButKeepsTheLists) {
+TEST(ResponseManagerTest, ADisconnectionForgetsWhatTheLinkBrought) {
     ControlsScene s;
     s.responseManager.SetPatientsToLoad(Patients({{"Ann", "Adult_Male"}}));
     s.responseManager.SetResponses({"HelpMe"});
@@ -201,11 +201,16 @@ TEST(ResponseManagerTest, ADisconnectionForgetsThePatientAndTheButtonsButKeepsTh
     EXPECT_EQ(s.header.text, "Load a Scenario");
     EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
     EXPECT_FALSE(button);
-    EXPECT_TRUE(s.responseManager.responses.has_value());
-    EXPECT_NE(s.responseManager.patientstoload, nullptr);
+    EXPECT_FALSE(s.responseManager.responses.has_value());
+    EXPECT_EQ(s.responseManager.patientstoload, nullptr);
+
+    // The next controller's patient list shows no response of the last one.
+    s.responseManager.SetPatientsToLoad(Patients({{"Sam", "Adult_Male"}}));
+    EXPECT_EQ(s.header.text, "Sam");
+    EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
 
     s.responseManager.SetActivePatient("Ann"); // the controller's pick is not followed
-    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+    EXPECT_EQ(*s.responseManager.activePatientCTL->patientName, "Sam");
 }
 
 TEST(ResponseManagerTest, ASecondBoardDestroysItselfAndTheFirstStaysTheInstance) {
