@@ -38,11 +38,8 @@ void PatientManager::InitializePatientPanel(const std::vector<std::string>& pati
         if (!button)
             throw NullReferenceError("the patient button template has no Button");
         button->onClick.Invoke();
-    } else {
-        // Nothing to pick: no empty panel left open, and the same prompt the board shows.
-        if (patientPanel->activeInHierarchy())
-            ClosePatientSelectPanel();
-        patientNameText->text = "Load a Scenario";
+    } else if (patientPanel->activeInHierarchy()) {
+        ClosePatientSelectPanel(); // nothing to pick: no empty panel left open
     }
 }
 
@@ -56,6 +53,14 @@ GameObject& PatientManager::MakePatientButton(const ListItemPlacement& placement
     label->text = patientName;
     button.SetActive(true);
     return button;
+}
+
+std::optional<size_t> PatientManager::IndexOfPatientButton(const Text& label) const {
+    for (size_t i = 0; i < _allPatients.size(); ++i)
+        if (const GameObject* button = _allPatients[i].get();
+            button && button->GetComponentInChildren<Text>(true) == &label)
+            return i;
+    return std::nullopt;
 }
 
 void PatientManager::ClearListOfPatients() {
@@ -91,7 +96,6 @@ void PatientManager::ChangeActivePatient(Component* newPatientNameText) {
     const auto* label = dynamic_cast<Text*>(newPatientNameText);
     if (!label)
         throw NullReferenceError("the picked patient button has no name label");
-    patientNameText->text = label->text;
     ClosePatientSelectPanel();
     for (GameObject* player : scene().FindGameObjectsWithTag("Network"))
         if (auto* controller = player->GetComponent<NetworkController>();

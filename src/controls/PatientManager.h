@@ -5,6 +5,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Text.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ class ListItemPlacement;
 // per loadable patient. A new list rebuilds the buttons; a single patient is picked at once, a
 // longer list opens the panel. The patient button template's click event is bound in the scene to
 // ChangeActivePatient and to the board's ForceUpdateButtons, each with the button's own name label.
+// The header is the board's to write: it names the patient the board is showing (see
+// ResponseManager), so that it always names the patient a press goes out for.
 //
 // Reachable through ins(): each selector that wakes takes the place of the earlier one. Main
 // thread only.
@@ -36,7 +39,7 @@ public:
     void Awake() override;
 
     // Rebuilds the buttons from `patientNames`, in order, then picks the only patient or opens the
-    // panel. An empty list closes the panel and shows "Load a Scenario".
+    // panel. An empty list closes the panel.
     void InitializePatientPanel(const std::vector<std::string>& patientNames);
     // Destroys the buttons that still exist (the board may have destroyed some) and forgets them all.
     void ClearListOfPatients();
@@ -44,12 +47,15 @@ public:
     void ClosePatientSelectPanel();
     // Closes the panel while it is shown (also while it fades out), else opens it.
     void TogglePatientPanel();
-    // A patient button was pressed: the header takes the label's (a Text) text, the panel closes,
-    // and the local player's controller is told the new active patient.
+    // A patient button was pressed: the panel closes and the local player's controller is told
+    // the new active patient, the label's (a Text) text.
     void ChangeActivePatient(Component* newPatientNameText);
 
     // The patient buttons, in the order of the names they were made from.
     const std::vector<Ref<GameObject>>& allPatients() const { return _allPatients; }
+    // The position among them of the live button whose name label is `label`; nothing when no
+    // button has it.
+    std::optional<size_t> IndexOfPatientButton(const Text& label) const;
 
     const MessageTable& Messages() const override;
     void VisitReferences(ReferenceVisitor& visit) override;

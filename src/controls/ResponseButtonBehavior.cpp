@@ -2,6 +2,7 @@
 
 #include "link/NetworkController.h"
 #include "platform/device/Log.h"
+#include "platform/net/NetworkWriteError.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Toast.h"
 
@@ -23,12 +24,20 @@ void ResponseButtonBehavior::OnPressButton() {
         }
 }
 
+// The notice follows the send, so that it never claims a send the link refused.
 void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
     const ButtonMetaData& data = *buttonMetaData;
+    try {
+        controller.CmdResponseTrigger(data.dataForControllerPatientName,
+                                      data.dataForControllerCannedResponse);
+    } catch (const NetworkWriteError& refused) {
+        log::Error("Response \"{}\" not sent: {}", data.dataForControllerCannedResponse, refused.what());
+        Toast::Show(scene(), std::string(kNotSentNotice));
+        return;
+    }
     const std::string information =
         CharacterInformationDisplayText ? CharacterInformationDisplayText->text : "";
     Toast::Show(scene(), "Response sent for " + information);
-    controller.CmdResponseTrigger(data.dataForControllerPatientName, data.dataForControllerCannedResponse);
 }
 
 const MessageTable& ResponseButtonBehavior::Messages() const {

@@ -5,16 +5,22 @@
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Text.h"
 
+#include <string_view>
+
 namespace orvane {
 
 class NetworkController;
 
 // The press of a response button: through the local player's NetworkController it asks the
-// controller to have the button's patient say the button's response, and shows "Response sent
-// for " with the character information label's text. Without a link a press does nothing. Each
-// press sends; nothing is debounced.
+// controller to have the button's patient say the button's response, then shows "Response sent
+// for " with the character information label's text. When the link cannot carry the call (a
+// patient name over the link's string limit) nothing goes out and the notice says so instead.
+// Without a link a press does nothing. Each press sends; nothing is debounced.
 class ResponseButtonBehavior final : public Component {
 public:
+    static constexpr std::string_view kNotSentNotice =
+        "Response not sent: the patient's name is too long for the link";
+
     // Taken on the button's first frame, once the board has filled the data.
     Ref<ButtonMetaData> buttonMetaData;
     Ref<Text> CharacterInformationDisplayText; // the label of the object tagged "CID"

@@ -24,6 +24,14 @@ std::optional<std::string_view> SecondPart(std::string_view modelName) {
     return rest.substr(0, rest.find('_'));
 }
 
+// The selector whose header names the active patient.
+PatientManager& Selector() {
+    PatientManager* selector = PatientManager::ins();
+    if (!selector)
+        throw NullReferenceError("no patient selector in the scene");
+    return *selector;
+}
+
 } // namespace
 
 ResponseManager* ResponseManager::Instance() {
@@ -52,20 +60,18 @@ void ResponseManager::Awake() {
 
 void ResponseManager::SetResponses(std::vector<std::string> responseKeys) {
     responses = std::move(responseKeys);
-    DeleteButtons();
-    CreateResponseButtons();
+    MakeActive(activePatientCTL);
 }
 
 void ResponseManager::SetPatientsToLoad(std::shared_ptr<CharactersToLoad> patientList) {
     patientstoload = std::move(patientList);
     const CharacterList* patients = patientstoload ? patientstoload->GetPatients().get() : nullptr;
-    activePatientCTL = patients && !patients->empty() ? patients->front() : nullptr;
+    MakeActive(patients && !patients->empty() ? patients->front() : nullptr);
 }
 
 void ResponseManager::UpdatePatients(std::shared_ptr<CharactersToLoad> patientList) {
     patientstoload = std::move(patientList);
-    DeleteButtons();
-    CreateResponseButtons();
+    MakeActive(activePatientCTL);
 }
 
 void ResponseManager::ForceUpdateButtons(Component* patientNameLabel) {
@@ -74,16 +80,24 @@ void ResponseManager::ForceUpdateButtons(Component* patientNameLabel) {
         log::Debug("patientName is null");
         return;
     }
-    const std::string shownName = label->ShownText();
-    log::Debug("patient Name {}", shownName);
+    log::Debug("patient Name {}", label->ShownText());
     if (!patientstoload)
         return;
-    if (const CharacterList* patients = patientstoload->GetPatients().get()) {
-        const std::string wanted = textInfo.ToLower(shownName);
-        for (const auto& patient : *patients)
-            if (patient && patient->patientName && textInfo.ToLower(*patient->patientName) == wanted)
-                activePatientCTL = patient;
-    }
+    std::shared_ptr<CharacterToLoad> picked = PatientOfButton(*label);
+    MakeActive(picked ? std::move(picked) : activePatientCTL);
+}
+
+std::shared_ptr<CharacterToLoad> ResponseManager::PatientOfButton(const Text& label) const {
+    const PatientManager* selector = PatientManager::ins();
+    const CharacterList* patients = patientstoload->GetPatients().get();
+    const std::optional<size_t> index = selector ? selector->IndexOfPatientButton(label) : std::nullopt;
+    if (!patients || !index || *index >= patients->size())
+        return nullptr;
+    return (*patients)[*index];
+}
+
+void ResponseManager::MakeActive(std::shared_ptr<CharacterToLoad> patient) {
+    activePatientCTL = std::move(patient);
     DeleteButtons();
     CreateResponseButtons();
 }
@@ -97,9 +111,12 @@ void ResponseManager::DeleteButtons() {
     }
 }
 
+// The lists came over the lost link: the next controller sends its own, and a patient list that
+// comes before its response list must not be shown with the old scenario's responses.
 void ResponseManager::DeleteButtonsDueToDisconnection() {
-    activePatientCTL = nullptr;
-    DeleteButtons();
+    responses.reset();
+    patientstoload = nullptr;
+    MakeActive(nullptr);
 }
 
 void ResponseManager::SetActivePatient(std::string_view) {}
@@ -109,6 +126,7 @@ void ResponseManager::CreateResponseButtons() {
         ShowNoPatient();
         return;
     }
+    Selector().patientNameText->text = activePatientCTL->patientName.value_or("");
     // An absent model name counts as empty, and a name without "_" as not female.
     const std::string modelName = activePatientCTL->modelName.value_or("");
     if (modelName.empty())
@@ -161,13 +179,11 @@ void ResponseManager::CreateButton(const std::string& patientName, const std::st
 }
 
 void ResponseManager::ShowNoPatient() {
-    PatientManager* selector = PatientManager::ins();
-    if (!selector)
-        throw NullReferenceError("no patient selector in the scene");
-    for (GameObject* child : selector->contentContainer->Children())
+    PatientManager& selector = Selector();
+    for (GameObject* child : selector.contentContainer->Children())
         if (Contains(child->name(), "(Clone)"))
             scene().Destroy(*child);
-    selector->patientNameText->text = "Load a Scenario";
+    selector.patientNameText->text = "Load a Scenario";
 }
 
 const MessageTable& ResponseManager::Messages() const {

@@ -266,10 +266,14 @@ void NetworkController::LoadCharacters(const ByteArray& charactersToLoad) {
     std::vector<std::string> names;
     for (const auto& patient : *decoded->GetPatients())
         names.push_back(patient && patient->patientName ? *patient->patientName : std::string());
-    log::Debug("patient manager called");
-    Live(PatientManager::ins(), "PatientManager.ins").InitializePatientPanel(names);
+    PatientManager& selector = Live(PatientManager::ins(), "PatientManager.ins");
+    ResponseManager& board = Live(ResponseManager::Instance(), "ResponseManager.Instance");
+    // The board takes the list first: the selector's buttons stand for this list's patients, so
+    // the pick of a single patient (made while filling the selector) resolves against it.
     log::Debug("response manager called");
-    Live(ResponseManager::Instance(), "ResponseManager.Instance").SetPatientsToLoad(decoded);
+    board.SetPatientsToLoad(decoded);
+    log::Debug("patient manager called");
+    selector.InitializePatientPanel(names);
 }
 
 // ---- Senders

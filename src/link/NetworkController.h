@@ -82,7 +82,8 @@ public:
     // The two announcements of the first frame (local player's object only).
     void SetDeviceId();
     void GetCharactersToLoad();
-    // Decodes the patient list and hands it to the patient selector, then to the response board.
+    // Decodes the patient list and hands it to the response board, then to the patient selector.
+    // Nothing changes when either is missing.
     void LoadCharacters(const ByteArray& charactersToLoad);
 
     // Commands (to the controller), in declaration order.

@@ -115,8 +115,7 @@ void NetworkHandler::ClearDataFields() {
     ResponseManager* board = ResponseManager::Instance();
     if (!board)
         throw NullReferenceError("ResponseManager.Instance is not there");
-    board->activePatientCTL = nullptr;
-    board->DeleteButtons();
+    board->DeleteButtonsDueToDisconnection();
 }
 
 } // namespace orvane

@@ -50,7 +50,8 @@ public:
     void FadeOutNetworkingPanel();
     // Every NetworkController in the scene asks for the scenario data (only the local player's sends).
     void GetResponses();
-    // Forgets the board's active patient and removes its response buttons.
+    // The board forgets the lost link's patients and responses: its buttons go and the header shows
+    // the prompt.
     void ClearDataFields();
 
     const MessageTable& Messages() const override;

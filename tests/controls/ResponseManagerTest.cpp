@@ -116,17 +116,20 @@ TEST(ResponseManagerTest, SettingTheSameResponsesTwiceLeavesOneSet) {
     EXPECT_EQ(s.responseList.childCount(), 2u);
 }
 
-TEST(ResponseManagerTest, APatientListMakesTheFirstPatientActiveWithoutRebuilding) {
+TEST(ResponseManagerTest, APatientListMakesTheFirstPatientActiveInHeaderAndBoard) {
     ControlsScene s;
     s.responseManager.SetResponses({"HelpMe"});
     auto list = Patients({{"Ann", "Adult_Male"}, {"Ben", "Adult_Male"}});
     s.responseManager.SetPatientsToLoad(list);
 
     EXPECT_EQ(s.responseManager.activePatientCTL, list->GetPatients()->front());
-    EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
-
-    s.responseManager.UpdatePatients(list); // a rebuild that keeps the active patient
+    EXPECT_EQ(s.header.text, "Ann");
     EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me"));
+
+    s.responseManager.UpdatePatients(Patients({{"Cy", "Newborn_Baby"}})); // keeps the active patient
+    EXPECT_EQ(s.header.text, "Ann");
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me"));
+    EXPECT_EQ(s.responseList.childCount(), 1u);
 }
 
 TEST(ResponseManagerTest, AnEmptyPatientListLeavesNoPatientActive) {
@@ -141,24 +144,36 @@ TEST(ResponseManagerTest, AnEmptyPatientListLeavesNoPatientActive) {
     EXPECT_EQ(s.header.text, "Load a Scenario");
 }
 
-TEST(ResponseManagerTest, PickingByLabelIgnoresCaseAndMarkupAndTheLaterMatchWins) {
+TEST(ResponseManagerTest, APickTakesThePatientOfThePressedButtonNotOfItsText) {
     ControlsScene s;
     s.responseManager.SetResponses({"HelpMe", "BabyCrying"});
-    s.responseManager.SetPatientsToLoad(
-        Patients({{"Ann", "Adult_Male"}, {"ANN", "Newborn_Baby"}, {"Ben", "Male"}}));
-    Text& label = s.scene.CreateGameObject("Picked").AddComponent<Text>();
-    label.text = "<b>ann</b>";
+    const auto list = Patients({{"Ann", "Adult_Male"}, {"ANN", "Newborn_Baby"}, {"<b>Ben</b>", "Male"}});
+    s.responseManager.SetPatientsToLoad(list);
+    s.patientManager.InitializePatientPanel({"Ann", "ANN", "<b>Ben</b>"});
+    const auto label = [&](size_t index) {
+        return s.patientManager.allPatients()[index]->GetComponentInChildren<Text>(true);
+    };
 
     log::Capture capture;
-    s.responseManager.ForceUpdateButtons(&label);
-    EXPECT_THAT(capture.Lines(log::Level::Debug), ElementsAre("patient Name ann"));
-    EXPECT_EQ(*s.responseManager.activePatientCTL->patientName, "ANN");
-    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Crying"));
+    s.responseManager.ForceUpdateButtons(label(2));
+    EXPECT_THAT(capture.Lines(log::Level::Debug), ElementsAre("patient Name Ben"));
+    EXPECT_EQ(s.responseManager.activePatientCTL, (*list->GetPatients())[2]);
+    EXPECT_EQ(s.header.text, "<b>Ben</b>");
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me"));
 
-    label.text = "Nobody"; // no match: the same patient, rebuilt
-    s.responseManager.ForceUpdateButtons(&label);
-    EXPECT_EQ(*s.responseManager.activePatientCTL->patientName, "ANN");
+    s.responseManager.ForceUpdateButtons(label(1)); // case twins are two patients
+    EXPECT_EQ(s.responseManager.activePatientCTL, (*list->GetPatients())[1]);
     EXPECT_THAT(s.ButtonLabels(), ElementsAre("Crying"));
+    s.responseManager.ForceUpdateButtons(label(0));
+    EXPECT_EQ(s.responseManager.activePatientCTL, (*list->GetPatients())[0]);
+    EXPECT_EQ(s.header.text, "Ann");
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me"));
+
+    Text& stray = s.scene.CreateGameObject("Stray").AddComponent<Text>();
+    stray.text = "ANN"; // a label of no patient button: the same patient, rebuilt
+    s.responseManager.ForceUpdateButtons(&stray);
+    EXPECT_EQ(s.responseManager.activePatientCTL, (*list->GetPatients())[0]);
+    EXPECT_THAT(s.ButtonLabels(), ElementsAre("Help Me"));
     EXPECT_EQ(s.responseList.childCount(), 1u);
 }
 
@@ -175,7 +190,7 @@ TEST(ResponseManagerTest, PickingWithoutALabelOrBeforeAnyPatientListChangesNothi
     EXPECT_EQ(s.header.text, "Select a patient"); // no rebuild ran
 }
 
-TEST(ResponseManagerTest, ADisconnectionForgetsThePatientAndTheButtonsButKeepsTheLists) {
+TEST(ResponseManagerTest, ADisconnectionForgetsWhatTheLinkBrought) {
     ControlsScene s;
     s.responseManager.SetPatientsToLoad(Patients({{"Ann", "Adult_Male"}}));
     s.responseManager.SetResponses({"HelpMe"});
@@ -183,13 +198,19 @@ TEST(ResponseManagerTest, ADisconnectionForgetsThePatientAndTheButtonsButKeepsTh
 
     s.responseManager.DeleteButtonsDueToDisconnection();
     EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+    EXPECT_EQ(s.header.text, "Load a Scenario");
     EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
     EXPECT_FALSE(button);
-    EXPECT_TRUE(s.responseManager.responses.has_value());
-    EXPECT_NE(s.responseManager.patientstoload, nullptr);
+    EXPECT_FALSE(s.responseManager.responses.has_value());
+    EXPECT_EQ(s.responseManager.patientstoload, nullptr);
+
+    // The next controller's patient list shows no response of the last one.
+    s.responseManager.SetPatientsToLoad(Patients({{"Sam", "Adult_Male"}}));
+    EXPECT_EQ(s.header.text, "Sam");
+    EXPECT_THAT(s.responseManager.responseButtons, IsEmpty());
 
     s.responseManager.SetActivePatient("Ann"); // the controller's pick is not followed
-    EXPECT_EQ(s.responseManager.activePatientCTL, nullptr);
+    EXPECT_EQ(*s.responseManager.activePatientCTL->patientName, "Sam");
 }
 
 TEST(ResponseManagerTest, ASecondBoardDestroysItselfAndTheFirstStaysTheInstance) {

@@ -142,7 +142,7 @@ TEST_F(LinkTest, GetResposnsesSendsTheFourRequestsInOrderFromTheLocalPlayerOnly)
     EXPECT_EQ(commands.size(), 4u);
 }
 
-TEST_F(LinkTest, APatientListFillsTheSelectorThenTheBoard) {
+TEST_F(LinkTest, APatientListFillsTheBoardThenTheSelector) {
     log::Capture capture;
     ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
     ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.patientstoload != nullptr; }));
@@ -154,7 +154,8 @@ TEST_F(LinkTest, APatientListFillsTheSelectorThenTheBoard) {
         if (line == "inside set characters to load" || line == "patient manager called" ||
             line == "response manager called")
             lines.push_back(line);
-    EXPECT_THAT(lines, ElementsAre("inside set characters to load", "patient manager called", "response manager called"));
+    EXPECT_THAT(lines,
+                ElementsAre("inside set characters to load", "response manager called", "patient manager called"));
 }
 
 TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
