@@ -140,8 +140,8 @@ void RemoteOnLoopback::Receive(const char* call, const std::vector<std::uint8_t>
         return; // nothing reaches a remote without a link
     const CallEnvelope envelope{local->netId(), local->ComponentIndex(),
                                 RemoteCalls::CallId(NetworkController::kClassName, call), arguments};
-    CallDispatcher::Dispatch(CallDispatcher::Side::Client, envelope, _link->client().spawned(),
-                             EnetTransport::kServerConnection);
+    CallDispatcher::Dispatch(CallDispatcher::Side::Client, RemoteCallKind::ClientCall, envelope,
+                             _link->client().spawned(), EnetTransport::kServerConnection);
 }
 
 void RemoteOnLoopback::SendPatients(const PatientRows& patients) {
