@@ -1,5 +1,7 @@
 #include "app/RemoteOnLoopback.h"
 
+#include "PlayerTemplate.h"
+
 #include "app/RemoteScene.h"
 #include "controls/ButtonMetaData.h"
 #include "controls/PatientManager.h"
@@ -40,17 +42,6 @@ ByteArray PatientPayload(const PatientRows& rows) {
     return ObjectSerilazer::SerializeToByteArray(std::make_shared<CharactersToLoad>(std::move(list)));
 }
 
-// A player template like the remote's: identity, controller, vitals.
-GameObject& AddPlayerTemplate(Scene& scene) {
-    GameObject& player = scene.CreateGameObject("Player");
-    player.SetActive(false);
-    player.SetTag("Network");
-    player.AddComponent<NetworkIdentity>();
-    player.AddComponent<NetworkController>();
-    player.AddComponent<NetworkVitals>();
-    return player;
-}
-
 std::string TextOf(const ArgumentValue& value) {
     const auto& text = std::get<OptionalString>(value);
     return text ? *text : std::string();
@@ -77,7 +68,7 @@ RemoteOnLoopback::RemoteOnLoopback() {
     GameObject& holder = controller.scene.CreateGameObject("NetworkManager");
     holder.SetActive(false);
     _server = &holder.AddComponent<NetworkManager>();
-    _server->playerPrefab = &AddPlayerTemplate(controller.scene);
+    _server->playerPrefab = &PlayerTemplate::Create(controller.scene);
     _server->listenAddress = "127.0.0.1";
     _server->mainThreadQueue = &controller.queue;
     holder.SetActive(true);
