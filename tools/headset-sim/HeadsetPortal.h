@@ -6,6 +6,7 @@
 #include "StopSignal.h"
 
 #include <atomic>
+#include <optional>
 #include <httplib.h>
 
 // One simulated headset's device portal on one address: GET
@@ -13,11 +14,12 @@
 // fragmented MP4 at real-time pace, once the request carries the right basic-auth credentials;
 // without them the answer is 401 with a Basic challenge, as a real portal gives.
 //
-// Each viewer gets its own stream from the clip's start, written one fragment at a time into a
-// chunked response, so memory stays bounded however long it runs. Stop() (any thread) ends every
-// stream and makes Serve return.
+// Each viewer gets its own stream from the clip's start, written one piece at a time into a
+// chunked response, so memory stays bounded however long it runs: one piece per keyframe interval
+// as a real portal sends, or pieces of `fragmentSeconds` (0: every frame alone), each written when
+// its last frame is due. Stop() (any thread) ends every stream and makes Serve return.
 //
-//   HeadsetPortal portal(clips, auth, stop);
+//   HeadsetPortal portal(clips, auth, stop, std::nullopt);
 //   int port = portal.Bind(address);   // -1 on failure
 //   std::thread([&] { portal.Serve(); });
 namespace orvane {
@@ -29,7 +31,8 @@ struct StreamClips {
 
 class HeadsetPortal {
 public:
-    HeadsetPortal(const StreamClips& clips, const BasicAuth& auth, StopSignal& stop);
+    HeadsetPortal(const StreamClips& clips, const BasicAuth& auth, StopSignal& stop,
+                  std::optional<double> fragmentSeconds);
 
     // The bound port, or -1.
     int Bind(const ListenAddress& address);
@@ -44,6 +47,7 @@ private:
     const StreamClips& _clips;
     const BasicAuth& _auth;
     StopSignal& _stop;
+    const std::optional<double> _fragmentSeconds;
     httplib::Server _server;
     std::atomic<bool> _served{false};
 };
