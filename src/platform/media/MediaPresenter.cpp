@@ -72,31 +72,29 @@ MediaPresenter::~MediaPresenter() {
     _thread.join();
 }
 
-bool MediaPresenter::AddPicture(const AVFrame& picture, double seconds) {
+void MediaPresenter::AddPicture(const AVFrame& picture, double seconds) {
     std::unique_ptr<AVFrame, FrameDeleter> held(av_frame_alloc());
     if (!held || av_frame_ref(held.get(), &picture) < 0)
-        return !_sync.aborted.load(); // out of memory: this picture is lost, not the playback
+        return; // out of memory: this picture is lost, not the playback
     const Clock::time_point now = Clock::now();
     std::unique_lock lock(_sync.mutex);
     if (!WaitForRoom(lock))
-        return false;
+        return;
     _pictures.push_back({std::move(held), seconds, now});
     if (_withVideo)
         Arrived(seconds, picture.key_frame != 0, now);
     _sync.wake.notify_all();
-    return true;
 }
 
-bool MediaPresenter::AddSound(std::vector<float> samples, double seconds) {
+void MediaPresenter::AddSound(std::vector<float> samples, double seconds) {
     const Clock::time_point now = Clock::now();
     std::unique_lock lock(_sync.mutex);
     if (!WaitForRoom(lock))
-        return false;
+        return;
     _sounds.push_back({std::move(samples), seconds, now});
     if (!_withVideo)
         Arrived(seconds, false, now);
     _sync.wake.notify_all();
-    return true;
 }
 
 bool MediaPresenter::Finish() {

@@ -71,11 +71,11 @@ public:
     MediaPresenter(const MediaPresenter&) = delete;
     MediaPresenter& operator=(const MediaPresenter&) = delete;
 
-    // The worker's calls. Each returns false once the session is aborted; a file's worker waits in
-    // them while the queue is full.
-    bool AddPicture(const AVFrame& picture, double seconds);
-    bool AddSound(std::vector<float> samples, double seconds);
-    // At a file's end: waits until everything queued is out.
+    // The worker's calls. A file's worker waits in them while the queue is full (until an abort,
+    // which drops what it brings).
+    void AddPicture(const AVFrame& picture, double seconds);
+    void AddSound(std::vector<float> samples, double seconds);
+    // At a file's end: waits until everything queued is out; false when aborted first.
     bool Finish();
 
 private:
