@@ -5,8 +5,9 @@
 //   first picture: Play until the first picture is in the mailbox
 //   switch:        Stop + Play of the other stream until its first picture
 //   steady state:  how far the shown picture's timestamp is behind the wall clock of the stream
-//                  (the server sends the picture stamped t at t after its answer), and CPU per
-//                  second of playback (all threads of this process)
+//                  (the picture stamped t is captured t after the server's answer), the share of
+//                  frames never shown, the longest time without a new picture, and CPU per second
+//                  of playback (all threads of this process)
 #include "platform/device/ProcessCpuTime.h"
 #include "platform/media/NetworkMediaPlayer.h"
 #include "platform/runtime/MainThreadQueue.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +35,20 @@ void SetMedianMilliseconds(benchmark::State& state, std::vector<double> samples)
         return;
     std::sort(samples.begin(), samples.end());
     state.counters["median_ms"] = 1000 * samples[samples.size() / 2];
+}
+
+// Of the frames from the first to the last timestamp seen, the share never seen; the frame
+// interval is the smallest step between the timestamps.
+double DroppedPercent(std::vector<double> stamps) {
+    std::sort(stamps.begin(), stamps.end());
+    stamps.erase(std::unique(stamps.begin(), stamps.end()), stamps.end());
+    if (stamps.size() < 2)
+        return 100;
+    double interval = stamps[1] - stamps[0];
+    for (size_t i = 2; i < stamps.size(); ++i)
+        interval = std::min(interval, stamps[i] - stamps[i - 1]);
+    const double expected = std::round((stamps.back() - stamps.front()) / interval) + 1;
+    return 100 * (expected - double(stamps.size())) / expected;
 }
 
 struct Harness {
@@ -121,15 +137,21 @@ void BM_SteadyState(benchmark::State& state) {
         while (Since(start) < kWarmUp)
             harness.queue.WaitForPost(std::chrono::milliseconds(5)), harness.queue.Drain();
         std::vector<double> delays;
+        std::vector<double> stamps;
+        double longestFreeze = 0;
         std::uint64_t seen = 0;
         double cpuStart = ProcessCpuSeconds();
         auto measureStart = Clock::now();
+        auto lastChange = measureStart;
         while (Since(measureStart) < kMeasure) {
             // A renderer at 200 Hz: sample the mailbox as a frame loop would.
             VideoFrameMailbox::Picture picture = harness.player.Pictures().Latest();
             if (picture.frame && picture.sequence != seen) {
                 seen = picture.sequence;
                 delays.push_back(Since(start) - picture.frame->seconds);
+                stamps.push_back(picture.frame->seconds);
+                longestFreeze = std::max(longestFreeze, Since(lastChange));
+                lastChange = Clock::now();
             }
             harness.queue.WaitForPost(std::chrono::milliseconds(5));
             harness.queue.Drain();
@@ -143,6 +165,8 @@ void BM_SteadyState(benchmark::State& state) {
         state.counters["delay_ms_median"] = 1000 * delays[delays.size() / 2];
         state.counters["delay_ms_p95"] = 1000 * delays[delays.size() * 95 / 100];
         state.counters["pictures_per_s"] = double(delays.size()) / kMeasure;
+        state.counters["dropped_pct"] = DroppedPercent(std::move(stamps));
+        state.counters["freeze_ms"] = 1000 * longestFreeze;
         state.counters["cpu_per_s"] = cpu;
     }
 }

@@ -12,29 +12,37 @@ namespace {
 // Where one viewer's endless stream stands.
 class StreamCursor {
 public:
-    explicit StreamCursor(const LoopingClip& clip) : _clip(clip) {}
+    StreamCursor(const LoopingClip& clip, std::optional<double> pieceSeconds)
+        : _clip(clip), _pieceSeconds(pieceSeconds) {}
 
-    // Writes the next piece once it is due; false ends the response (viewer gone or stopping).
+    // Writes the next piece once its last fragment is due; false ends the response (viewer gone or
+    // stopping).
     bool SendNext(httplib::DataSink& sink, StopSignal& stop) {
         if (!_started) {
             _started = true;
             _start = std::chrono::steady_clock::now();
             return sink.write(reinterpret_cast<const char*>(_clip.Header().data()), _clip.Header().size());
         }
+        const size_t end = _clip.PieceEnd(_index, _pieceSeconds);
         auto due = _start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(_clip.FragmentStart(_loop, _index)));
+                                std::chrono::duration<double>(_clip.FragmentStart(_loop, end - 1)));
         if (!stop.WaitUntil(due))
             return false;
-        _clip.WriteFragment(_loop, _index, _buffer);
-        if (++_index == _clip.FragmentCount()) {
+        for (; _index < end; ++_index) {
+            _clip.WriteFragment(_loop, _index, _buffer);
+            if (!sink.write(reinterpret_cast<const char*>(_buffer.data()), _buffer.size()))
+                return false;
+        }
+        if (_index == _clip.FragmentCount()) {
             _index = 0;
             ++_loop;
         }
-        return sink.write(reinterpret_cast<const char*>(_buffer.data()), _buffer.size());
+        return true;
     }
 
 private:
     const LoopingClip& _clip;
+    const std::optional<double> _pieceSeconds;
     bool _started = false;
     std::chrono::steady_clock::time_point _start;
     std::uint64_t _loop = 0;
@@ -44,8 +52,9 @@ private:
 
 } // namespace
 
-HeadsetPortal::HeadsetPortal(const StreamClips& clips, const BasicAuth* auth, StopSignal& stop)
-    : _clips(clips), _auth(auth), _stop(stop) {
+HeadsetPortal::HeadsetPortal(const StreamClips& clips, const BasicAuth* auth, StopSignal& stop,
+                             std::optional<double> fragmentSeconds)
+    : _clips(clips), _auth(auth), _stop(stop), _fragmentSeconds(fragmentSeconds) {
     _server.Get(
         R"(/api/holographic/stream/(live_med|live_low)\.mp4)",
         [this](const httplib::Request& request, httplib::Response& response) { Stream(request, response); });
@@ -85,7 +94,7 @@ void HeadsetPortal::Stream(const httplib::Request& request, httplib::Response& r
     }
     log::Debug("headset-sim: {}:{}: streaming {}", request.remote_addr, request.remote_port, name);
     const LoopingClip& clip = name == "live_med.mp4" ? _clips.medium : _clips.low;
-    auto cursor = std::make_shared<StreamCursor>(clip);
+    auto cursor = std::make_shared<StreamCursor>(clip, _fragmentSeconds);
     // A live stream has no byte ranges: answer 200 even to "Range: bytes=0-", as a headset does, so
     // players do not take it for a seekable file.
     response.status = 200;

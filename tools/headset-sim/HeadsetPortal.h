@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <httplib.h>
+#include <optional>
 
 // One simulated headset's device portal on one address: GET
 // /api/holographic/stream/live_med.mp4 and live_low.mp4 (any query) answer with an endless
@@ -14,11 +15,12 @@
 // without them the answer is 401 with a Basic challenge, as a real portal gives. Without `auth`
 // (nullptr) every request is served, as by a portal whose authentication is switched off.
 //
-// Each viewer gets its own stream from the clip's start, written one fragment at a time into a
-// chunked response, so memory stays bounded however long it runs. Stop() (any thread) ends every
-// stream and makes Serve return.
+// Each viewer gets its own stream from the clip's start, written one piece at a time into a
+// chunked response, so memory stays bounded however long it runs: one piece per keyframe interval
+// as a real portal sends, or pieces of `fragmentSeconds` (0: every frame alone), each written when
+// its last frame is due. Stop() (any thread) ends every stream and makes Serve return.
 //
-//   HeadsetPortal portal(clips, &auth, stop);
+//   HeadsetPortal portal(clips, &auth, stop, std::nullopt);
 //   int port = portal.Bind(address);   // -1 on failure
 //   std::thread([&] { portal.Serve(); });
 namespace orvane {
@@ -30,7 +32,8 @@ struct StreamClips {
 
 class HeadsetPortal {
 public:
-    HeadsetPortal(const StreamClips& clips, const BasicAuth* auth, StopSignal& stop);
+    HeadsetPortal(const StreamClips& clips, const BasicAuth* auth, StopSignal& stop,
+                  std::optional<double> fragmentSeconds);
 
     // The bound port, or -1.
     int Bind(const ListenAddress& address);
@@ -45,6 +48,7 @@ private:
     const StreamClips& _clips;
     const BasicAuth* _auth; // nullptr: no login asked
     StopSignal& _stop;
+    const std::optional<double> _fragmentSeconds;
     httplib::Server _server;
     std::atomic<bool> _served{false};
 };

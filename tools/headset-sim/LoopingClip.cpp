@@ -71,6 +71,9 @@ const Box* Find(const std::vector<Box>& boxes, std::string_view type) {
     return found == boxes.end() ? nullptr : &*found;
 }
 
+constexpr std::uint32_t kVideoHandler = 0x76696465; // "vide"
+constexpr std::uint32_t kNonSyncSample = 0x10000;   // sample_is_non_sync_sample
+
 } // namespace
 
 class LoopingClip::Parser {
@@ -110,6 +113,7 @@ private:
             const Box* mdia = Find(parts, "mdia");
             std::vector<Box> media = mdia ? Children(_bytes, mdia->payload, mdia->end) : std::vector<Box>();
             const Box* mdhd = Find(media, "mdhd");
+            const Box* hdlr = Find(media, "hdlr");
             if (!tkhd || !mdhd)
                 throw std::runtime_error("track without tkhd or mdhd");
             bool tkhdWide = _bytes.at(tkhd->payload) == 1;
@@ -119,14 +123,17 @@ private:
             track.timescale = Read32(_bytes, mdhd->payload + (mdhdWide ? 20 : 12));
             if (track.timescale == 0)
                 throw std::runtime_error("track with time scale 0");
+            track.video = hdlr && Read32(_bytes, hdlr->payload + 8) == kVideoHandler;
             _clip._tracks.push_back(track);
         }
         if (const Box* mvex = Find(boxes, "mvex")) {
             for (const Box& trex : Children(_bytes, mvex->payload, mvex->end)) {
                 if (trex.type != "trex")
                     continue;
-                if (Track* track = TrackById(Read32(_bytes, trex.payload + 4)))
+                if (Track* track = TrackById(Read32(_bytes, trex.payload + 4))) {
                     track->defaultSampleDuration = Read32(_bytes, trex.payload + 12);
+                    track->defaultSampleFlags = Read32(_bytes, trex.payload + 20);
+                }
             }
         }
     }
@@ -158,13 +165,20 @@ private:
         if (!track)
             throw std::runtime_error("traf of an unknown track");
         std::uint32_t defaultDuration = track->defaultSampleDuration;
+        std::uint32_t defaultFlags = track->defaultSampleFlags;
         size_t at = tfhd->payload + 8;
         if (flags & 0x01)
             at += 8;
         if (flags & 0x02)
             at += 4;
-        if (flags & 0x08)
+        if (flags & 0x08) {
             defaultDuration = Read32(_bytes, at);
+            at += 4;
+        }
+        if (flags & 0x10)
+            at += 4;
+        if (flags & 0x20)
+            defaultFlags = Read32(_bytes, at);
 
         DecodeTime time;
         time.wide = _bytes.at(tfdt->payload) == 1;
@@ -173,9 +187,26 @@ private:
         time.value = time.wide ? Read64(_bytes, tfdt->payload + 4) : Read32(_bytes, tfdt->payload + 4);
         fragment.decodeTimes.push_back(time);
 
-        for (const Box& trun : boxes)
-            if (trun.type == "trun")
-                track->duration += RunDuration(trun, defaultDuration);
+        bool first = true;
+        for (const Box& trun : boxes) {
+            if (trun.type != "trun")
+                continue;
+            if (first && track->video)
+                fragment.keyframe = !(FirstSampleFlags(trun, defaultFlags) & kNonSyncSample);
+            first = false;
+            track->duration += RunDuration(trun, defaultDuration);
+        }
+    }
+
+    std::uint32_t FirstSampleFlags(const Box& trun, std::uint32_t defaultFlags) {
+        std::uint32_t flags = Read32(_bytes, trun.payload) & 0xffffff;
+        size_t at = trun.payload + 8 + (flags & 0x01 ? 4 : 0);
+        if (flags & 0x04)
+            return Read32(_bytes, at);
+        if (!(flags & 0x400))
+            return defaultFlags;
+        // The first sample's record: duration and size come before its flags when present.
+        return Read32(_bytes, at + (flags & 0x100 ? 4 : 0) + (flags & 0x200 ? 4 : 0));
     }
 
     std::uint64_t RunDuration(const Box& trun, std::uint32_t defaultDuration) {
@@ -252,6 +283,19 @@ std::optional<LoopingClip> LoopingClip::Parse(std::vector<std::uint8_t> bytes, s
 
 double LoopingClip::FragmentStart(std::uint64_t loop, size_t index) const {
     return double(loop) * _durationSeconds + _fragments.at(index).startSeconds;
+}
+
+size_t LoopingClip::PieceEnd(size_t first, std::optional<double> seconds) const {
+    if (seconds) {
+        // The fragments are evenly spaced (one frame each): a piece is that many seconds' worth.
+        const double perSecond = double(_fragments.size()) / _durationSeconds;
+        const auto count = std::max<size_t>(1, static_cast<size_t>(std::llround(*seconds * perSecond)));
+        return std::min(_fragments.size(), first + count);
+    }
+    size_t end = first + 1;
+    while (end < _fragments.size() && !_fragments[end].keyframe)
+        ++end;
+    return end;
 }
 
 void LoopingClip::WriteFragment(std::uint64_t loop, size_t index, std::vector<std::uint8_t>& out) const {

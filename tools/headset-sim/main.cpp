@@ -69,6 +69,11 @@ int Run(int argc, char** argv) {
                  "serve every request without a login, as a portal with authentication switched off "
                  "(the credential settings are then not used)");
     app.add_option("--clips", clipFolder, "folder with live_med.mp4 and live_low.mp4 (fragmented MP4)");
+    std::optional<double> fragmentSeconds;
+    app.add_option("--fragment-seconds", fragmentSeconds,
+                   "length of the fragments sent, each when its last frame is due (0: one per frame; "
+                   "default: one per keyframe interval, as a headset's portal sends)")
+        ->check(CLI::Range(0.0, 60.0));
     sources.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
 
@@ -114,7 +119,7 @@ int Run(int argc, char** argv) {
     std::vector<std::thread> servers;
     int status = 0;
     for (const ListenAddress& address : addresses) {
-        auto portal = std::make_unique<HeadsetPortal>(*clips, auth ? &*auth : nullptr, stop);
+        auto portal = std::make_unique<HeadsetPortal>(*clips, auth ? &*auth : nullptr, stop, fragmentSeconds);
         int port = portal->Bind(address);
         if (port < 0) {
             log::Error("headset-sim: cannot listen on {}:{}", address.host, address.port);

@@ -1,13 +1,10 @@
 #include "platform/media/FfmpegMediaSession.h"
 
 #include "platform/device/Log.h"
-#include "platform/media/LateFrameFilter.h"
-#include "platform/media/MediaAudioOutput.h"
-#include "platform/media/RgbaConverter.h"
+#include "platform/media/MediaPresenter.h"
 #include "platform/media/StereoResampler.h"
 #include "platform/media/StreamDecoder.h"
 #include "platform/media/UrlUserInfo.h"
-#include "platform/media/VideoFrameMailbox.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -41,36 +38,6 @@ struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
-// Picture buffers for reuse, so that a steady stream allocates no pixels. A frame handed out comes
-// back when its last holder (the mailbox, the renderer, the session) lets go of it; the lock
-// between that return and the next Take orders the holder's last read before the session's next
-// write, which checking use_count() does not. Frames still held keep the pool alive.
-class RecycledFrames : public std::enable_shared_from_this<RecycledFrames> {
-public:
-    std::shared_ptr<VideoFrame> Take() {
-        std::unique_ptr<VideoFrame> frame;
-        {
-            std::lock_guard lock(_mutex);
-            if (!_free.empty()) {
-                frame = std::move(_free.back());
-                _free.pop_back();
-            }
-        }
-        if (!frame)
-            frame = std::make_unique<VideoFrame>();
-        return {frame.release(), [pool = shared_from_this()](VideoFrame* done) { pool->Return(done); }};
-    }
-
-private:
-    void Return(VideoFrame* frame) {
-        std::lock_guard lock(_mutex);
-        _free.emplace_back(frame);
-    }
-
-    std::mutex _mutex;
-    std::vector<std::unique_ptr<VideoFrame>> _free;
-};
-
 // True when FFmpeg already knows enough to decode every stream (a fragmented MP4's header says it
 // all), so no probing by reading packets is needed.
 bool StreamsDescribed(const AVFormatContext& format) {
@@ -89,35 +56,6 @@ bool StreamsDescribed(const AVFormatContext& format) {
     return true;
 }
 
-// Maps a file's timestamps to the wall clock so that it plays at its own pace. A jump (a seek in
-// the timestamps, or the worker held up for long) restarts the mapping instead of racing or waiting.
-class PlaybackClock {
-public:
-    // When the sample stamped `seconds` is due.
-    Clock::time_point Due(double seconds) {
-        Clock::time_point now = Clock::now();
-        if (_start) {
-            Clock::time_point due = *_start + Duration(seconds - _firstSeconds);
-            if (due > now - kMaxLateness && due < now + kMaxAhead)
-                return due;
-        }
-        _start = now;
-        _firstSeconds = seconds;
-        return now;
-    }
-
-private:
-    static constexpr auto kMaxLateness = std::chrono::milliseconds(500);
-    static constexpr auto kMaxAhead = std::chrono::seconds(2);
-
-    static Clock::duration Duration(double seconds) {
-        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    }
-
-    std::optional<Clock::time_point> _start;
-    double _firstSeconds = 0;
-};
-
 } // namespace
 
 // The body of the session's thread.
@@ -132,6 +70,11 @@ public:
     void Run() {
         if (!Open() || !OpenDecoders())
             return;
+        _presenter.emplace(
+            _live ? FramePacer::Source::Live : FramePacer::Source::File, _video.IsOpen(),
+            MediaPresenter::Outputs{_session._id, _session._outputs.pictures, _session._outputs.audio,
+                                    [this] { _session._outputs.report(MediaSessionReport::FirstPicture); }},
+            MediaPresenter::Sync{_session._sleepMutex, _session._wake, _session._aborted});
         Play();
     }
 
@@ -239,7 +182,7 @@ private:
             int result = av_read_frame(_format, packet.get());
             if (result == AVERROR_EOF) {
                 Drain(*frame);
-                if (Aborted())
+                if (Aborted() || (!_live && !_presenter->Finish()))
                     return;
                 if (_live) {
                     Fail("the stream ended");
@@ -295,42 +238,15 @@ private:
                av_q2d(_format->streams[streamIndex]->time_base);
     }
 
-    // On the file's pace; false when aborted while waiting.
-    bool WaitForTurn(const AVFrame& frame, int streamIndex) {
-        if (_live || frame.best_effort_timestamp == AV_NOPTS_VALUE)
-            return true;
-        return _session.SleepUntil(_clock.Due(Seconds(frame, streamIndex)));
-    }
-
+    // Queued for the presenter, which shows each picture and plays each sound when it is due.
     void ShowPicture(const AVFrame& picture) {
-        if (!WaitForTurn(picture, _video.StreamIndex()))
-            return;
-        if (_live && !_lateFrames.Show(Seconds(picture, _video.StreamIndex()), Clock::now()))
-            return;
-        std::shared_ptr<VideoFrame> frame = _frames->Take();
-        if (!_converter.Convert(picture, *frame))
-            return;
-        frame->seconds = Seconds(picture, _video.StreamIndex());
-        _session._outputs.pictures.Post(_session._id, std::move(frame));
-        ReportFirstOutput();
+        _presenter->AddPicture(picture, Seconds(picture, _video.StreamIndex()));
     }
 
     void PlaySound(const AVFrame& sound) {
-        // With video, the pictures set the pace; sound goes out as it is decoded.
-        if (!_video.IsOpen() && !WaitForTurn(sound, _audio.StreamIndex()))
-            return;
-        if (!_resampler.Convert(sound, _samples))
-            return;
-        _session._outputs.audio.Push(_session._id, _samples);
-        if (!_video.IsOpen())
-            ReportFirstOutput();
-    }
-
-    void ReportFirstOutput() {
-        if (_reportedFirstOutput || Aborted())
-            return;
-        _reportedFirstOutput = true;
-        _session._outputs.report(MediaSessionReport::FirstPicture);
+        std::vector<float> samples;
+        if (_resampler.Convert(sound, samples))
+            _presenter->AddSound(std::move(samples), Seconds(sound, _audio.StreamIndex()));
     }
 
     FfmpegMediaSession& _session;
@@ -339,13 +255,8 @@ private:
     AVFormatContext* _format = nullptr;
     StreamDecoder _video;
     StreamDecoder _audio;
-    RgbaConverter _converter;
     StereoResampler _resampler;
-    std::shared_ptr<RecycledFrames> _frames = std::make_shared<RecycledFrames>();
-    std::vector<float> _samples;
-    PlaybackClock _clock;
-    LateFrameFilter _lateFrames;
-    bool _reportedFirstOutput = false;
+    std::optional<MediaPresenter> _presenter; // last: stopped before the decoders go
 };
 
 FfmpegMediaSession::FfmpegMediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts,
@@ -371,11 +282,6 @@ void FfmpegMediaSession::Abort() {
         _aborted = true;
     }
     _wake.notify_all();
-}
-
-bool FfmpegMediaSession::SleepUntil(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock lock(_sleepMutex);
-    return !_wake.wait_until(lock, deadline, [this] { return _aborted.load(); });
 }
 
 bool FfmpegMediaSession::IsNetworkSource(const std::string& source) {

@@ -26,9 +26,6 @@ public:
 private:
     friend class MediaSessionRun;
 
-    // Sleeps until `deadline` or an abort; false when aborted.
-    bool SleepUntil(std::chrono::steady_clock::time_point deadline);
-
     const std::uint64_t _id;
     const std::string _source;
     const MediaTimeouts _timeouts;
@@ -38,6 +35,8 @@ private:
     std::atomic<bool> _finished{false};
     // Steady-clock nanoseconds after which FFmpeg's blocking calls give up; max: none.
     std::atomic<std::int64_t> _ioDeadline{INT64_MAX};
+    // The session's threads wait on these (the presenter's pacing, a file's worker waiting for room),
+    // so an abort wakes them at once.
     std::mutex _sleepMutex;
     std::condition_variable _wake;
     std::thread _thread;

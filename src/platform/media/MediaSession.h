@@ -12,8 +12,9 @@
 // in a module loaded on the first Play (see MediaModule); this header knows nothing of FFmpeg.
 //
 // A network source ("scheme://...") is treated as live: opened with minimal probing and no input
-// buffering, each picture shown as soon as it is decoded (pictures that come late in a burst are
-// dropped, see LateFrameFilter), a read that brings nothing for the stall
+// buffering, its pictures shown at their own pace from the first one on (a fragment that brings
+// many frames at once is spread over its length; the player catches up with the live edge in one
+// jump when it falls well behind, see FramePacer), a read that brings nothing for the stall
 // timeout (or an open that takes longer than the open timeout) ends it as failed, and so does the
 // end of the stream. A local file plays at the pace of its timestamps, to its end.
 //
@@ -41,7 +42,7 @@ public:
     struct Outputs {
         VideoFrameMailbox& pictures;
         MediaAudioOutput& audio;
-        std::function<void(MediaSessionReport)> report; // called on the session's thread
+        std::function<void(MediaSessionReport)> report; // called on the session's threads
     };
 
     virtual ~MediaSession() = default;

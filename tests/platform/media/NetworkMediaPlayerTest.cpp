@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -23,11 +25,37 @@ constexpr auto kWait = 20s; // bound of every wait: far beyond what each step ne
 
 class CountingSink : public MediaAudioSink {
 public:
-    void PushMediaAudio(std::span<const float> samples) override { pushed += samples.size(); }
+    void PushMediaAudio(std::span<const float> samples) override {
+        pushed += samples.size();
+        if (!pictures)
+            return;
+        // The stream's sound and pictures both start at 0: how far the sound handed out so far
+        // reaches past the picture on show.
+        const auto picture = pictures->Latest().frame;
+        const double reach = double(pushed.load()) / (2 * 48000) - (picture ? picture->seconds : 0.0);
+        std::lock_guard lock(_mutex);
+        _aheadOfPicture = std::max(_aheadOfPicture, reach);
+    }
     void ClearMediaAudio() override { ++clears; }
+
+    void Reset() {
+        pushed = 0;
+        std::lock_guard lock(_mutex);
+        _aheadOfPicture = 0;
+    }
+
+    double AheadOfPicture() const {
+        std::lock_guard lock(_mutex);
+        return _aheadOfPicture;
+    }
 
     std::atomic<size_t> pushed{0};
     std::atomic<int> clears{0};
+    const VideoFrameMailbox* pictures = nullptr; // set: note how far the sound runs ahead of it
+
+private:
+    mutable std::mutex _mutex;
+    double _aheadOfPicture = 0;
 };
 
 std::string StreamUrl(int port, const std::string& password, const char* stream = "live_med.mp4") {
@@ -59,10 +87,16 @@ protected:
 
     std::shared_ptr<const VideoFrame> Picture() const { return player->Pictures().Latest().frame; }
 
-    int StartSim() {
-        sim = std::make_unique<test::ChildProcess>(std::vector<std::string>{
-            ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0", "--set", std::string("devicePortalUser=") + kUser,
-            "--set", std::string("devicePortalPassword=") + kPassword});
+    int StartSim(std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {ORVANE_HEADSET_SIM,
+                                              "--listen",
+                                              "127.0.0.1:0",
+                                              "--set",
+                                              std::string("devicePortalUser=") + kUser,
+                                              "--set",
+                                              std::string("devicePortalPassword=") + kPassword};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        sim = std::make_unique<test::ChildProcess>(arguments);
         return test::ReadListeningPort(*sim, 30s);
     }
 
@@ -124,6 +158,47 @@ TEST_F(NetworkMediaPlayerTest, LiveStreamShowsChangingPicturesUntilStopped) {
         player->Stop(ClearPicture::Yes);
         EXPECT_FALSE(player->IsPlaying());
         EXPECT_EQ(Picture(), nullptr);
+    }
+    EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+}
+
+// A portal sends a keyframe interval's frames in one fragment: each picture is shown at its own
+// pace, not just the last of each fragment, and the sound never runs ahead of the picture.
+TEST_F(NetworkMediaPlayerTest, LongFragmentsShowEveryPictureWithTheSoundInStep) {
+    for (const char* fragmentSeconds : {"1", "2"}) {
+        SCOPED_TRACE(std::string(fragmentSeconds) + " s fragments");
+        MakePlayer();
+        sink.Reset();
+        sink.pictures = &player->Pictures();
+        int port = StartSim({"--fragment-seconds", fragmentSeconds});
+        ASSERT_GT(port, 0);
+        PlayAndWaitForPicture(StreamUrl(port, kPassword));
+
+        // A renderer's view: every picture change seen over 5 s of a 30 fps stream.
+        constexpr double kSeconds = 5;
+        std::uint64_t seen = player->Pictures().Latest().sequence;
+        double lastShown = Picture()->seconds;
+        int pictures = 0;
+        bool inOrder = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSeconds);
+        while (std::chrono::steady_clock::now() < end && player->IsPlaying()) {
+            queue.Drain();
+            const VideoFrameMailbox::Picture now = player->Pictures().Latest();
+            if (now.frame && now.sequence != seen) {
+                seen = now.sequence;
+                inOrder = inOrder && now.frame->seconds > lastShown;
+                lastShown = now.frame->seconds;
+                ++pictures;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_TRUE(player->IsPlaying());
+        EXPECT_GE(pictures / kSeconds, 20) << pictures << " pictures in " << kSeconds << " s";
+        EXPECT_TRUE(inOrder);
+        EXPECT_GT(sink.pushed.load(), 0u);
+        EXPECT_LT(sink.AheadOfPicture(), 0.2);
+        player.reset();
+        sim.reset();
     }
     EXPECT_EQ(capture.Count(log::Level::Error), 0u);
 }

@@ -83,6 +83,27 @@ TEST(LoopingClipTest, LaterLoopsContinueTheTimeline) {
     EXPECT_LE(differing, 24u); // and nothing but the sequence number and the decode times changed
 }
 
+TEST(LoopingClipTest, CutsPiecesAtKeyframesOrByLength) {
+    std::string error;
+    std::optional<LoopingClip> clip = LoopingClip::Load(ORVANE_TEST_CLIP_FOLDER "/live_med.mp4", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_TRUE(clip->StartsWithKeyframe(0));
+    EXPECT_TRUE(clip->StartsWithKeyframe(30)); // a keyframe every second
+    EXPECT_FALSE(clip->StartsWithKeyframe(29));
+    EXPECT_FALSE(clip->StartsWithKeyframe(31));
+    struct Case {
+        std::optional<double> seconds;
+        size_t first;
+        size_t end;
+    };
+    for (Case c : {Case{std::nullopt, 0, 30}, Case{std::nullopt, 30, 60}, Case{std::nullopt, 270, 300},
+                   Case{1.0, 0, 30}, Case{1.0, 60, 90}, Case{2.0, 0, 60}, Case{0.5, 0, 15}, Case{0.0, 7, 8},
+                   Case{3.0, 270, 300}, Case{20.0, 0, 300}}) {
+        EXPECT_EQ(clip->PieceEnd(c.first, c.seconds), c.end)
+            << c.first << " " << (c.seconds ? std::to_string(*c.seconds) : "keyframes");
+    }
+}
+
 TEST(LoopingClipTest, RefusesWhatIsNotAFragmentedMp4) {
     std::vector<std::uint8_t> clip = ReadFile(ORVANE_TEST_CLIP_FOLDER "/live_low.mp4");
     ASSERT_GT(clip.size(), 4096u);
@@ -180,6 +201,58 @@ TEST_F(HeadsetSimProcessTest, WithoutLoginEveryRequestIsServed) {
         });
     EXPECT_EQ(status, 200);
     EXPECT_EQ(received.substr(4, 4), "ftyp");
+}
+
+// How many fragments (moof boxes) come in each burst of the stream, a burst ending at a pause of
+// more than `pause`; the first `bursts` whole bursts after the header.
+std::vector<int> FragmentsPerBurst(int port, size_t bursts, std::chrono::milliseconds pause) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_basic_auth(kUser, kPassword);
+    client.set_read_timeout(10, 0);
+    std::vector<std::uint8_t> bytes;
+    size_t boxStart = 0;
+    std::vector<int> counts;
+    auto lastData = std::chrono::steady_clock::now();
+    client.Get("/api/holographic/stream/live_med.mp4", [&](const char* data, size_t size) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastData > pause && !counts.empty() && counts.back() > 0)
+            counts.push_back(0);
+        lastData = now;
+        bytes.insert(bytes.end(), data, data + size);
+        while (bytes.size() >= boxStart + 8 && bytes.size() >= boxStart + Read32(bytes, boxStart)) {
+            const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(boxStart + 4),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(boxStart + 8));
+            if (type == "moov")
+                counts.push_back(0);
+            if (type == "moof" && !counts.empty())
+                ++counts.back();
+            boxStart += Read32(bytes, boxStart);
+        }
+        return counts.size() <= bursts; // one more has begun: the ones before it are whole
+    });
+    if (counts.size() > bursts)
+        counts.resize(bursts);
+    return counts;
+}
+
+// A portal sends one fragment per keyframe interval, the whole of it at once; the simulator does
+// the same by default and cuts other lengths when asked. Pauses between pieces are a second or
+// more, far longer than the pause that ends a burst here.
+TEST_F(HeadsetSimProcessTest, SendsAFragmentPerKeyframeIntervalOrOfTheLengthAsked) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<int> fragments; // 30 one-frame fragments a second
+    };
+    for (const Case& c : {Case{{}, {30, 30}}, Case{{"--fragment-seconds", "2"}, {60, 60}},
+                          Case{{"--fragment-seconds", "1.5"}, {45, 45}}}) {
+        SCOPED_TRACE(c.arguments.empty() ? "default" : c.arguments.back());
+        std::vector<std::string> arguments = {"--listen", "127.0.0.1:0"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        auto sim = Start(arguments);
+        int port = test::ReadListeningPort(*sim, 30s);
+        ASSERT_GT(port, 0);
+        EXPECT_EQ(FragmentsPerBurst(port, 2, 400ms), c.fragments);
+    }
 }
 
 TEST_F(HeadsetSimProcessTest, StopsCleanlyOnSigtermWhileStreaming) {
