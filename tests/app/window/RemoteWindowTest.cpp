@@ -1,9 +1,8 @@
 // orvane-talk in its window on a virtual X display (Xvfb), against orvane-controller-sim on
 // loopback: after the connection the board's buttons are on screen, a click sent with xdotool on
 // one reaches the simulator as CmdResponseTrigger, and a tap on the header opens the patient
-// panel. Pictures are checked by regions and colours, not as a whole, so that font changes do not
-// break the test.
-#include "tools/headset-sim/ChildProcess.h"
+// panel; started before any controller and left untouched, it keeps searching.
+#include "app/window/WindowTestSupport.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <stb_image.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -23,128 +21,11 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ChildProcess;
+using namespace test;
 using namespace std::chrono_literals;
 
-constexpr int kWidth = 540;
-constexpr int kHeight = 960;
-
-bool Have(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A screenshot of the virtual display.
-class Picture {
-public:
-    explicit Picture(const fs::path& path) {
-        _pixels.reset(stbi_load(path.c_str(), &_width, &_height, nullptr, 3));
-    }
-    bool loaded() const { return _pixels != nullptr; }
-
-    // Whether the pixel is the board buttons' accent blue.
-    bool Accent(int x, int y) const {
-        const unsigned char* p =
-            _pixels.get() + (static_cast<size_t>(y) * static_cast<size_t>(_width) + x) * 3;
-        return std::abs(p[0] - 41) < 20 && std::abs(p[1] - 140) < 20 && std::abs(p[2] - 245) < 20;
-    }
-    // The centres of the accent-blue areas of at least `minimumArea` pixels in the box.
-    std::vector<std::pair<int, int>> AccentAreas(int left, int top, int right, int bottom,
-                                                 int minimumArea) const {
-        std::vector<char> seen(static_cast<size_t>(_width * _height), 0);
-        std::vector<std::pair<int, int>> centres;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                if (seen[y * _width + x] || !Accent(x, y))
-                    continue;
-                long sumX = 0, sumY = 0, area = 0;
-                std::vector<std::pair<int, int>> stack{{x, y}};
-                seen[y * _width + x] = 1;
-                while (!stack.empty()) {
-                    auto [px, py] = stack.back();
-                    stack.pop_back();
-                    sumX += px;
-                    sumY += py;
-                    ++area;
-                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < left || nx >= right || ny < top || ny >= bottom || seen[ny * _width + nx] ||
-                            !Accent(nx, ny))
-                            continue;
-                        seen[ny * _width + nx] = 1;
-                        stack.emplace_back(nx, ny);
-                    }
-                }
-                if (area >= minimumArea)
-                    centres.emplace_back(static_cast<int>(sumX / area), static_cast<int>(sumY / area));
-            }
-        }
-        return centres;
-    }
-
-private:
-    struct Free {
-        void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
-    };
-    std::unique_ptr<unsigned char, Free> _pixels;
-    int _width = 0;
-    int _height = 0;
-};
-
-std::vector<nlohmann::json> Commands(const fs::path& events, const std::string& call) {
-    std::vector<nlohmann::json> found;
-    std::ifstream file(events);
-    for (std::string line; std::getline(file, line);) {
-        const auto event = nlohmann::json::parse(line, nullptr, false);
-        if (!event.is_discarded() && event.value("call", "") == call)
-            found.push_back(event);
-    }
-    return found;
-}
-
-class RemoteWindowTest : public ::testing::Test {
+class RemoteWindowTest : public VirtualDisplayTest {
 protected:
-    fs::path folder;
-    std::string display;
-    std::unique_ptr<ChildProcess> xserver;
-
-    void SetUp() override {
-        if (!Have("xvfb-run") || !Have("Xvfb"))
-            GTEST_SKIP()
-                << "xvfb-run is not installed (Debian package xvfb): no virtual display for the window test";
-        if (!Have("xdotool") || !Have("ffmpeg"))
-            GTEST_SKIP() << "xdotool or ffmpeg is not installed: cannot click or take screenshots";
-        folder = fs::temp_directory_path() / ("orvane-window-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        // The server picks a free display number and writes it to its standard output.
-        xserver = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                                     std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"});
-        const auto number = xserver->ReadLine(20s);
-        ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
-        display = ":" + *number;
-        ::setenv("DISPLAY", display.c_str(), 1);
-        // SDL's dummy sound driver: the remote finds a microphone, so no permission rationale
-        // covers the board.
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        if (!folder.empty())
-            fs::remove_all(folder);
-    }
-
-    fs::path Screenshot(const std::string& name) {
-        const fs::path file = folder / (name + ".png");
-        const std::string command = "ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size " +
-                                    std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i " +
-                                    display + " -frames:v 1 '" + file.string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return file;
-    }
-    void Click(int x, int y) {
-        const std::string command =
-            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
     // The board's buttons once they are on screen (the board fills the upper half).
     std::vector<std::pair<int, int>> WaitForBoard(size_t count) {
         std::vector<std::pair<int, int>> buttons;
@@ -250,7 +131,8 @@ private:
 // The start order of a real installation: the operator opens the remote first, touches nothing,
 // and the controller comes up later. The window keeps searching at its interval, finds the
 // controller, and runs its timed actions without any input to wake it.
-TEST_F(RemoteWindowTest, UntouchedBeforeAnyControllerItKeepsSearchingFindsTheLaterControllerAndRunsItsActions) {
+TEST_F(RemoteWindowTest,
+       UntouchedBeforeAnyControllerItKeepsSearchingFindsTheLaterControllerAndRunsItsActions) {
     const int64_t handshake = std::random_device{}() | 1u;
     const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
     const fs::path dump = folder / "scene.json";
@@ -269,8 +151,9 @@ TEST_F(RemoteWindowTest, UntouchedBeforeAnyControllerItKeepsSearchingFindsTheLat
     EXPECT_TRUE(fs::exists(dump)) << "the dump due at 3 s did not run in the untouched window";
 
     const fs::path scenario = folder / "scenario.toml";
-    std::ofstream(scenario) << "responses = [\"HelpMe\"]\n"
-                               "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
+    std::ofstream(scenario)
+        << "responses = [\"HelpMe\"]\n"
+           "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
     const fs::path events = folder / "events.jsonl";
     counter.reset(); // the controller takes the port
     ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events", events.string(), "--listen",
