@@ -186,6 +186,10 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     grid.padding = {16, 16, 16, 16};
     grid.constraint = GridLayoutGroup::Constraint::Flexible;
     board.AddComponent<ResponseContentController>();
+    // Over the board's empty area: why no buttons show (the board writes and shows it).
+    Text& emptyBoard = build.Label("EmptyBoard", board, "", 44, TextAnchor::MiddleCenter, kMutedText,
+                                   {{0, 0}, {1, 1}, {60, 0}, {-60, 0}});
+    emptyBoard.gameObject().SetActive(false);
 
     Button& responseTemplate =
         build.LabelledButton("ResponseButton", &canvas, Centered({490, 170}), "", 48, kAccent);
@@ -292,6 +296,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
         scene.CreateGameObject("ResponseManager", &systems).AddComponent<ResponseManager>();
     responseManager.responseButtonTemplate = &responseTemplate.gameObject();
     responseManager.parentTransformForInstantiation = boardContent->GetComponent<RectTransform>();
+    responseManager.emptyBoardText = &emptyBoard;
 
     auto& patientManager = scene.CreateGameObject("PatientManager", &systems).AddComponent<PatientManager>();
     patientManager.patientSelectBtnTemplate = &patientTemplate.gameObject();

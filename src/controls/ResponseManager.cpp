@@ -100,6 +100,16 @@ void ResponseManager::MakeActive(std::shared_ptr<CharacterToLoad> patient) {
     activePatientCTL = std::move(patient);
     DeleteButtons();
     CreateResponseButtons();
+    ShowWhyEmpty();
+}
+
+void ResponseManager::ShowWhyEmpty() {
+    if (!emptyBoardText)
+        return;
+    const bool empty = activePatientCTL && responseButtons.empty();
+    emptyBoardText->gameObject().SetActive(empty);
+    if (empty)
+        emptyBoardText->text = responses ? "No responses for this patient" : "Waiting for the controller's responses";
 }
 
 void ResponseManager::DeleteButtons() {
@@ -196,6 +206,7 @@ const MessageTable& ResponseManager::Messages() const {
 void ResponseManager::VisitReferences(ReferenceVisitor& visit) {
     visit(responseButtonTemplate);
     visit(parentTransformForInstantiation);
+    visit(emptyBoardText);
     visit(responseButtons);
 }
 

@@ -49,6 +49,9 @@ public:
     // container its copies go under.
     Ref<GameObject> responseButtonTemplate;
     Ref<RectTransform> parentTransformForInstantiation;
+    // Optional scene data: a label over the board that says why it is empty while a patient is
+    // active (the responses have not come, or none suits the patient); hidden otherwise.
+    Ref<Text> emptyBoardText;
     // The buttons on the board now, in creation order.
     std::vector<Ref<GameObject>> responseButtons;
     // The latest response keys, in the controller's order; absent until the first list.
@@ -96,6 +99,7 @@ private:
     // Makes one button for `patientName` and the key's response; an unknown key makes none.
     void CreateButton(const std::string& patientName, const std::string& responseKey);
     void ShowNoPatient();
+    void ShowWhyEmpty();
 
     static inline Ref<ResponseManager> _instance;
 };

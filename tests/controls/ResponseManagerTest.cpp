@@ -229,3 +229,32 @@ TEST(ResponseManagerTest, ASecondBoardDestroysItselfAndTheFirstStaysTheInstance)
 
 } // namespace
 } // namespace orvane
+
+namespace orvane {
+namespace {
+
+// The board's empty area says why it is empty: the responses have not come, or none suits the
+// patient; with buttons on it, or with no patient at all (the header prompts), it says nothing.
+TEST(ResponseManagerTest, AnEmptyBoardSaysWhyItIsEmpty) {
+    ControlsScene s;
+    Text& message = s.scene.CreateGameObject("EmptyBoard", &s.canvas).AddComponent<Text>();
+    s.responseManager.emptyBoardText = &message;
+    auto shown = [&] { return message.gameObject().activeSelf() ? message.text : std::string("<hidden>"); };
+
+    s.responseManager.SetResponses({"HelpMe"});
+    EXPECT_EQ(shown(), "<hidden>") << "no patient";
+    s.responseManager.DeleteButtonsDueToDisconnection();
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}, {"Eve", "Adult_Female"}}));
+    EXPECT_EQ(shown(), "Waiting for the controller's responses");
+    s.responseManager.SetResponses({"HelpMe"});
+    EXPECT_EQ(shown(), "<hidden>");
+    s.responseManager.SetResponses({"BabyCrying"});
+    EXPECT_EQ(shown(), "No responses for this patient");
+    s.responseManager.SetResponses({"HelpMe"});
+    s.patientManager.InitializePatientPanel({"Anna", "Eve"});
+    s.patientManager.allPatients()[1]->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(shown(), "No responses for this patient") << "a female model";
+}
+
+} // namespace
+} // namespace orvane
