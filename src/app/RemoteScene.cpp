@@ -49,6 +49,8 @@ constexpr Color kBackground{0.07f, 0.08f, 0.09f, 1};
 constexpr Color kSurface{0.13f, 0.15f, 0.17f, 1};
 constexpr Color kRaised{0.19f, 0.22f, 0.25f, 1};
 constexpr Color kAccent{0.16f, 0.55f, 0.96f, 1};
+// A board button whose response just went out: the accent, darker, so the white label still reads.
+constexpr Color kSent{0.05f, 0.33f, 0.66f, 1};
 constexpr Color kText{0.93f, 0.94f, 0.95f, 1};
 constexpr Color kMutedText{0.62f, 0.66f, 0.70f, 1};
 constexpr Color kScrim{0, 0, 0, 0.72f};
@@ -191,10 +193,18 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
                                    {{0, 0}, {1, 1}, {60, 0}, {-60, 0}});
     emptyBoard.gameObject().SetActive(false);
 
-    Button& responseTemplate =
-        build.LabelledButton("ResponseButton", &canvas, Centered({490, 170}), "", 48, kAccent);
-    responseTemplate.gameObject().SetActive(false);
-    auto& press = responseTemplate.gameObject().AddComponent<ResponseButtonBehavior>();
+    GameObject& responseTemplateObject = build.Ui("ResponseButton", &canvas, Centered({490, 170}));
+    build.Panel(responseTemplateObject, kAccent);
+    Button& responseTemplate = responseTemplateObject.AddComponent<Button>();
+    // Lit for a moment after the response went out, under the label, with a tick.
+    GameObject& sentHighlight = build.Ui("SentHighlight", &responseTemplateObject, {});
+    build.Panel(sentHighlight, kSent).raycastTarget = false;
+    build.Icon("Tick", sentHighlight, "check", {{1, 0.5f}, {1, 0.5f}, {-76, -30}, {-16, 30}});
+    sentHighlight.SetActive(false);
+    build.Label("Label", responseTemplateObject, "", 48);
+    responseTemplateObject.SetActive(false);
+    auto& press = responseTemplateObject.AddComponent<ResponseButtonBehavior>();
+    press.sentHighlight = &sentHighlight;
     responseTemplate.onClick.AddPersistentListener(press, "OnPressButton");
 
     GameObject& lower = build.Ui("Lower", &canvas, Band(1080, 620, 24));

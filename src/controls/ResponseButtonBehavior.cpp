@@ -16,6 +16,14 @@ void ResponseButtonBehavior::Start() {
         log::Error("No label tagged \"CID\" in the scene: response notices will not name the character");
 }
 
+void ResponseButtonBehavior::Update() {
+    if (_highlightLeft <= 0)
+        return;
+    _highlightLeft -= scene().deltaTime();
+    if (_highlightLeft <= 0 && sentHighlight)
+        sentHighlight->SetActive(false);
+}
+
 void ResponseButtonBehavior::OnPressButton() {
     for (NetworkController* controller : scene().FindObjectsOfType<NetworkController>())
         if (controller->isLocalPlayer()) {
@@ -38,6 +46,10 @@ void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
     const std::string information =
         CharacterInformationDisplayText ? CharacterInformationDisplayText->text : "";
     Toast::Show(scene(), "Response sent for " + information);
+    if (sentHighlight) {
+        sentHighlight->SetActive(true);
+        _highlightLeft = kSentHighlightSeconds;
+    }
 }
 
 const MessageTable& ResponseButtonBehavior::Messages() const {
@@ -50,6 +62,7 @@ const MessageTable& ResponseButtonBehavior::Messages() const {
 void ResponseButtonBehavior::VisitReferences(ReferenceVisitor& visit) {
     visit(buttonMetaData);
     visit(CharacterInformationDisplayText);
+    visit(sentHighlight);
 }
 
 } // namespace orvane

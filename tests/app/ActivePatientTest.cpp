@@ -3,6 +3,10 @@
 // that used to pull them apart. The remote's own scene against a server on loopback.
 #include "app/RemoteOnLoopback.h"
 
+#include "controls/ResponseButtonBehavior.h"
+#include "controls/ResponseManager.h"
+#include "platform/runtime/GameObject.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -127,6 +131,38 @@ TEST(ActivePatientTest, APressTheLinkCannotCarrySaysSoAndSendsNothing) {
     EXPECT_EQ(remote.PressResponse(0), "Response sent for Ann");
     ASSERT_TRUE(remote.WaitForSent(1));
     EXPECT_THAT(remote.sent(), ElementsAre(SentResponse{"Ann", "Help me"}));
+}
+
+// The pressed button itself confirms a send that went out: its highlight shows for about a
+// second, on that button only; a press the link refused lights nothing.
+TEST(ActivePatientTest, ASentResponseLightsItsOwnButtonForAboutASecond) {
+    const std::string tooLong(32768, 'x');
+    RemoteOnLoopback remote;
+    ASSERT_TRUE(remote.linked());
+    remote.SendResponses({"HelpMe", "Chest Pain"});
+    remote.SendPatients({{"Ann", "Adult_Male"}, {tooLong, "Adult_Male"}});
+    ASSERT_TRUE(remote.PickPatient(0));
+    const auto lit = [] {
+        std::vector<bool> shown;
+        for (const auto& button : ResponseManager::Instance()->responseButtons) {
+            const auto& highlight = button->GetComponent<ResponseButtonBehavior>()->sentHighlight;
+            shown.push_back(highlight && highlight->activeSelf());
+        }
+        return shown;
+    };
+    ASSERT_THAT(lit(), ElementsAre(false, false));
+
+    EXPECT_EQ(remote.PressResponse(1), "Response sent for Ann");
+    EXPECT_THAT(lit(), ElementsAre(false, true));
+    remote.remote.Frame(0.8f);
+    EXPECT_THAT(lit(), ElementsAre(false, true));
+    remote.remote.Frame(0.4f);
+    EXPECT_THAT(lit(), ElementsAre(false, false));
+
+    ASSERT_TRUE(remote.PickPatient(1));
+    const std::string notice = remote.PressResponse(0).value_or("(none)");
+    ASSERT_TRUE(notice.starts_with("Response not sent"));
+    EXPECT_THAT(lit(), ElementsAre(false, false));
 }
 
 } // namespace

@@ -19,7 +19,10 @@ inline constexpr Color kPressed{1, 1, 1, 0.14f};              // over a control 
 // Sizes in canvas units (see CanvasScaler::kUnitsPerDp).
 inline constexpr float kControlCornerRadius = 14;
 inline constexpr float kToastTextSize = 40;
-inline constexpr float kToastBottomGap = 300;
+// A notice's lower edge sits this far above the window's: over the gap above the operator screen's
+// video panel, so that it never covers the video's control row (nor, in full screen, the bar at
+// the bottom).
+inline constexpr float kToastBottomGap = 860;
 inline constexpr float kDropdownTextSize = 40;
 // Opacity of a control that takes no input.
 inline constexpr float kDisabledAlpha = 0.45f;
