@@ -168,9 +168,18 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& header = build.Ui("Header", &canvas, Band(0, 180));
     build.Panel(header, kSurface);
     // The patient's name opens the patient panel; the icon before it says so.
-    build.Icon("PatientIcon", header, "people", {{0, 0.5f}, {0, 0.5f}, {36, -45}, {126, 45}}, kMutedText);
+    // The patient's name opens the patient panel, and so do the icon before it and the drop-down
+    // arrow after it, which say so.
+    Image& patientIcon =
+        build.Icon("PatientIcon", header, "people", {{0, 0.5f}, {0, 0.5f}, {36, -45}, {126, 45}}, kMutedText);
+    patientIcon.raycastTarget = true;
+    Button& patientIconButton = patientIcon.gameObject().AddComponent<Button>();
+    Image& patientArrow = build.Icon("PatientArrow", header, "arrow_drop_down",
+                                     {{1, 0.5f}, {1, 0.5f}, {-290, -45}, {-200, 45}}, kMutedText);
+    patientArrow.raycastTarget = true;
+    Button& patientArrowButton = patientArrow.gameObject().AddComponent<Button>();
     Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
-                                    kText, {{0, 0}, {1, 1}, {150, 0}, {-200, 0}});
+                                    kText, {{0, 0}, {1, 1}, {150, 0}, {-300, 0}});
     patientName.gameObject().SetTag("CID");
     patientName.raycastTarget = true;
     Button& patientHeaderButton = patientName.gameObject().AddComponent<Button>();
@@ -282,6 +291,12 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     patientLayout.spacing = 20;
     Button& patientTemplate =
         build.LabelledButton("PatientButton", &patientList, Band(0, 150), "", 52, kRaised);
+    // The active patient's button: an accent edge and a tick.
+    GameObject& activeMark = build.Ui("ActiveMark", &patientTemplate.gameObject(), {});
+    GameObject& activeEdge = build.Ui("Edge", &activeMark, {{0, 0}, {0, 1}, {0, 0}, {16, 0}});
+    build.Panel(activeEdge, kAccent).raycastTarget = false;
+    build.Icon("Tick", activeMark, "check", {{1, 0.5f}, {1, 0.5f}, {-100, -36}, {-28, 36}}, kAccent);
+    activeMark.SetActive(false);
     patientTemplate.gameObject().SetActive(false);
     patientPanel.SetActive(false);
 
@@ -314,7 +329,9 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     patientManager.blackBackdrop = &patientBackdrop;
     patientManager.patientPanel = &patientPanel;
     patientManager.patientNameText = &patientName;
-    patientHeaderButton.onClick.AddPersistentListener(patientManager, "TogglePatientPanel");
+    patientManager.activeMark = &activeMark;
+    for (Button* opener : {&patientHeaderButton, &patientIconButton, &patientArrowButton})
+        opener->onClick.AddPersistentListener(patientManager, "TogglePatientPanel");
     // A tap beside the panel closes it again.
     patientBackdrop.AddComponent<Button>().onClick.AddPersistentListener(patientManager,
                                                                          "TogglePatientPanel");

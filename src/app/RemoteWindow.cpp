@@ -3,6 +3,7 @@
 #include "app/LiveViewScene.h"
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
+#include "controls/PatientManager.h"
 #include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Ref.h"
@@ -28,6 +29,11 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
             LiveViewScene::PictureLookup(*players.front(), window.CreatePictureTexture()));
         window.AddBusyProbe(LiveViewScene::PlayingProbe(*players.front()));
     }
+    // The back key closes the patient panel.
+    window.SetOnBack([] {
+        if (PatientManager* selector = PatientManager::ins())
+            selector->Back();
+    });
     if (quitRequested)
         window.SetAfterDraw([&window, &quitRequested] {
             if (quitRequested())

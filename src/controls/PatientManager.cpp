@@ -92,6 +92,23 @@ void PatientManager::TogglePatientPanel() {
         OpenPatientSelectPanel();
 }
 
+bool PatientManager::Back() {
+    if (!blackBackdrop->activeSelf() || !patientPanel->activeInHierarchy())
+        return false;
+    ClosePatientSelectPanel();
+    return true;
+}
+
+void PatientManager::MarkActivePatient(std::optional<size_t> index) {
+    if (!activeMark)
+        return;
+    for (size_t i = 0; i < _allPatients.size(); ++i)
+        if (const GameObject* button = _allPatients[i].get())
+            for (GameObject* child : button->Children())
+                if (child->name() == activeMark->name())
+                    child->SetActive(index == i);
+}
+
 void PatientManager::ChangeActivePatient(Component* newPatientNameText) {
     const auto* label = dynamic_cast<Text*>(newPatientNameText);
     if (!label)
@@ -119,6 +136,7 @@ void PatientManager::VisitReferences(ReferenceVisitor& visit) {
     visit(blackBackdrop);
     visit(patientPanel);
     visit(patientNameText);
+    visit(activeMark);
     visit(_allPatients);
 }
 

@@ -35,6 +35,9 @@ public:
     Ref<GameObject> blackBackdrop;
     Ref<GameObject> patientPanel; // with a CanvasGroup and a PanelHandler
     Ref<Text> patientNameText;
+    // Optional: a hidden child of the patient button template; its copy shows on the active
+    // patient's button (see MarkActivePatient).
+    Ref<GameObject> activeMark;
 
     void Awake() override;
 
@@ -47,6 +50,12 @@ public:
     void ClosePatientSelectPanel();
     // Closes the panel while it is shown (also while it fades out), else opens it.
     void TogglePatientPanel();
+    // The back key (Escape): closes the panel while it is open and not already closing; true when
+    // it did.
+    bool Back();
+    // Shows the active mark on the button at `index` (the active patient's) and hides it on the
+    // others; nothing marks none.
+    void MarkActivePatient(std::optional<size_t> index);
     // A patient button was pressed: the panel closes and the local player's controller is told
     // the new active patient, the label's (a Text) text.
     void ChangeActivePatient(Component* newPatientNameText);

@@ -7,6 +7,8 @@
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -136,7 +138,9 @@ void ResponseManager::CreateResponseButtons() {
         ShowNoPatient();
         return;
     }
-    Selector().patientNameText->text = activePatientCTL->patientName.value_or("");
+    PatientManager& selector = Selector();
+    selector.patientNameText->text = activePatientCTL->patientName.value_or("");
+    selector.MarkActivePatient(ActiveIndex());
     // An absent model name counts as empty, and a name without "_" as not female.
     const std::string modelName = activePatientCTL->modelName.value_or("");
     if (modelName.empty())
@@ -188,8 +192,19 @@ void ResponseManager::CreateButton(const std::string& patientName, const std::st
     button.SetActive(true); // the template may be kept hidden in the scene
 }
 
+std::optional<size_t> ResponseManager::ActiveIndex() const {
+    const CharacterList* patients = patientstoload ? patientstoload->GetPatients().get() : nullptr;
+    if (!patients)
+        return std::nullopt;
+    const auto found = std::find(patients->begin(), patients->end(), activePatientCTL);
+    return found == patients->end() ? std::nullopt : std::optional<size_t>(found - patients->begin());
+}
+
 void ResponseManager::ShowNoPatient() {
     PatientManager& selector = Selector();
+    // Its buttons go: an open panel would be left empty.
+    if (selector.patientPanel->activeInHierarchy())
+        selector.ClosePatientSelectPanel();
     for (GameObject* child : selector.contentContainer->Children())
         if (Contains(child->name(), "(Clone)"))
             scene().Destroy(*child);

@@ -99,6 +99,8 @@ private:
     // Makes one button for `patientName` and the key's response; an unknown key makes none.
     void CreateButton(const std::string& patientName, const std::string& responseKey);
     void ShowNoPatient();
+    // The active patient's position in the patient list, which the selector's buttons follow.
+    std::optional<size_t> ActiveIndex() const;
     void ShowWhyEmpty();
 
     static inline Ref<ResponseManager> _instance;

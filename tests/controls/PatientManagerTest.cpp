@@ -129,3 +129,24 @@ TEST(PatientManagerTest, ALaterSelectorTakesThePlaceOfTheEarlierOne) {
 
 } // namespace
 } // namespace orvane
+
+namespace orvane {
+namespace {
+
+// Escape (the back key) closes an open panel and is left to others when the panel is closed.
+TEST(PatientManagerTest, BackClosesAnOpenPanelOnly) {
+    ControlsScene s;
+    s.world.Frame();
+    EXPECT_FALSE(s.patientManager.Back());
+    EXPECT_FALSE(s.panel.activeSelf());
+
+    s.patientManager.OpenPatientSelectPanel();
+    s.world.Frames(10);
+    EXPECT_TRUE(s.patientManager.Back());
+    s.world.Frames(10);
+    EXPECT_FALSE(s.panel.activeSelf());
+    EXPECT_FALSE(s.backdrop.activeSelf());
+}
+
+} // namespace
+} // namespace orvane

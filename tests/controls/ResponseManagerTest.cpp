@@ -258,3 +258,45 @@ TEST(ResponseManagerTest, AnEmptyBoardSaysWhyItIsEmpty) {
 
 } // namespace
 } // namespace orvane
+
+namespace orvane {
+namespace {
+
+// The selector marks the active patient's button, and follows every change of the active patient.
+TEST(ResponseManagerTest, TheActivePatientsButtonIsMarked) {
+    ControlsScene s;
+    GameObject& mark = s.scene.CreateGameObject("ActiveMark", &s.patientTemplate);
+    mark.SetActive(false);
+    s.patientManager.activeMark = &mark;
+    auto marked = [&] {
+        std::vector<bool> shown;
+        for (const auto& button : s.patientManager.allPatients())
+            for (GameObject* child : button->Children())
+                if (child->name() == "ActiveMark")
+                    shown.push_back(child->activeSelf());
+        return shown;
+    };
+    s.patientManager.InitializePatientPanel({"Anna", "Ben", "Cid"});
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}, {"Ben", "Adult_Male"}, {"Cid", "Adult_Male"}}));
+    EXPECT_THAT(marked(), ElementsAre(true, false, false));
+    s.patientManager.allPatients()[2]->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_THAT(marked(), ElementsAre(false, false, true));
+    EXPECT_FALSE(mark.activeSelf()) << "the template keeps its mark hidden";
+}
+
+// A lost link empties the selector's list: an open panel closes with it, not left empty.
+TEST(ResponseManagerTest, APanelWhoseListIsEmptiedCloses) {
+    ControlsScene s;
+    s.patientManager.InitializePatientPanel({"Anna", "Ben"});
+    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}, {"Ben", "Adult_Male"}}));
+    s.world.Frames(20);
+    ASSERT_TRUE(s.panel.activeSelf());
+
+    s.responseManager.DeleteButtonsDueToDisconnection();
+    s.world.Frames(20);
+    EXPECT_FALSE(s.panel.activeSelf());
+    EXPECT_FALSE(s.backdrop.activeSelf());
+}
+
+} // namespace
+} // namespace orvane

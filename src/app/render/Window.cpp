@@ -279,6 +279,11 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
         return;
     }
     case SDL_KEYDOWN:
+        if (_onBack && event.key.repeat == 0 &&
+            (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+            _onBack();
+        _gate.Woken(now);
+        return;
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
         _gate.Woken(now);

@@ -86,6 +86,8 @@ public:
     void SaveScreenshot(const std::filesystem::path& path) const;
     // Called after each drawn frame, before it is shown (a screenshot, a test's check).
     void SetAfterDraw(std::function<void()> afterDraw) { _afterDraw = std::move(afterDraw); }
+    // Called on the main thread when the back key (Escape, or a device's back key) goes down.
+    void SetOnBack(std::function<void()> onBack) { _onBack = std::move(onBack); }
     // Draws the next frame in full, rows that did not change too (the CPU renderer keeps those).
     void RedrawAll() { _backend->RedrawAll(); }
     // Whether an SDL window event (SDL_WindowEventID) may leave the window showing less than was
@@ -118,6 +120,7 @@ private:
     bool _imgui = false;
     std::unique_ptr<RenderBackend> _backend;
     uint32_t _wakeEvent = 0;
+    std::function<void()> _onBack;
     std::shared_ptr<std::atomic<bool>> _wakePending = std::make_shared<std::atomic<bool>>(false);
     const Frames* _frames = nullptr; // during Run
     SdlScreenSleep _screenSleep;
