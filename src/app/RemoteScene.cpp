@@ -54,6 +54,8 @@ constexpr Color kSent{0.05f, 0.33f, 0.66f, 1};
 constexpr Color kText{0.93f, 0.94f, 0.95f, 1};
 constexpr Color kMutedText{0.62f, 0.66f, 0.70f, 1};
 constexpr Color kScrim{0, 0, 0, 0.72f};
+// The unselected headset buttons: light, for the dark label the headset list gives them.
+constexpr Color kHeadsetLight{0.84f, 0.87f, 0.89f, 1};
 
 // Canvas units a scroll area moves per wheel notch: about a third of a board button.
 constexpr float kWheelStep = 60;
@@ -227,16 +229,22 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     // template is active itself, under an inactive root that is never drawn.
     GameObject& templates = scene.CreateGameObject("Templates");
     templates.SetActive(false);
-    Button& headsetTemplate =
-        build.LabelledButton("HeadsetButton", &templates, Centered({340, 226}), "", 40, kRaised);
-    GameObject& pressedIndicator =
-        build.Ui("PressedIndicator", &headsetTemplate.gameObject(), {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
-    build.Panel(pressedIndicator, kAccent).raycastTarget = false;
+    // Light with the behaviour's dark label; the selected one dark with its light label: the
+    // indicator covers the button under the label, with an accent edge at the bottom.
+    GameObject& headsetTemplate = build.Ui("HeadsetButton", &templates, Centered({340, 226}));
+    build.Panel(headsetTemplate, kHeadsetLight);
+    headsetTemplate.AddComponent<Button>();
+    GameObject& pressedIndicator = build.Ui("PressedIndicator", &headsetTemplate, {});
+    build.Panel(pressedIndicator, kRaised).raycastTarget = false;
+    GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
+    build.Panel(pressedEdge, kAccent).raycastTarget = false;
     pressedIndicator.SetActive(false);
-    auto& headsetBehaviour = headsetTemplate.gameObject().AddComponent<HololenseButtonBehaviour>();
+    build.Label("Label", headsetTemplate, "", 40);
+    auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
+    headsetBehaviour.label().color = headsetBehaviour._blackText;
     headsetBehaviour.pressedIndicator = &pressedIndicator;
     auto& headsets = headsetContent->AddComponent<HololenseManager>();
-    headsets.InstantiateThisObject = &headsetTemplate.gameObject();
+    headsets.InstantiateThisObject = &headsetTemplate;
     headsets.ErrorMessagePanel = &noHeadsets.gameObject();
     headsets.scrollRectContents = headsetContent;
 

@@ -1,6 +1,8 @@
 #include "liveview/HololenseManager.h"
 
 #include "liveview/HololenseButtonBehaviour.h"
+#include "liveview/SideLoadController.h"
+#include "liveview/VideoControlsManager.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/RectTransform.h"
@@ -50,7 +52,20 @@ void HololenseManager::RegenerateList() {
     ClearContents();
     for (const HololensMetaData& record : _data)
         GenerateHololenseButton(record.deviceName, record.deviceIp, record.deviceIndex);
+    MarkPlayingHeadset();
     ResizeWindow();
+}
+
+void HololenseManager::MarkPlayingHeadset() {
+    const VideoControlsManager* hub = VideoControlsManager::Instance();
+    if (!SideLoadController::isSideLoaded || !hub || !hub->mediaPlayer || !hub->mediaPlayer->IsPlaying())
+        return;
+    for (const Ref<GameObject>& entry : _hololensButtons)
+        if (auto* button = entry->GetComponent<HololenseButtonBehaviour>();
+            button->myName == SideLoadController::deviceName && button->myIP == SideLoadController::deviceIp) {
+            button->UpdateSelectedState();
+            return;
+        }
 }
 
 void HololenseManager::ClearContents() {

@@ -52,6 +52,8 @@ public:
     void Update() override;
 
     void UpdateList(StringArray incomingDeviceNames, StringArray incomingDeviceIP);
+    // Also marks the button of the loaded headset (same name and address) while its stream plays,
+    // so that a list that comes again (a reconnection) keeps showing what is on screen.
     void RegenerateList();
     void GenerateHololenseButton(std::string deviceName, std::string deviceIp, int32_t deviceIndex);
     void ResizeWindow();
@@ -63,6 +65,7 @@ private:
     static Ref<HololenseManager>& InstanceSlot();
 
     void ClearContents();
+    void MarkPlayingHeadset();
     void ErrorMessageRender();
 
     std::vector<HololensMetaData> _data;

@@ -180,5 +180,29 @@ TEST_F(VideoControlsTest, ASecondHubRemovesItself) {
     EXPECT_EQ(view.hub->mediaPlayer.get(), view.player);
 }
 
+// The list comes again after a reconnection and its buttons are made anew: the headset whose
+// stream still plays keeps its mark (by name and address); one that no longer plays, or another
+// headset at its place, is not marked.
+TEST_F(VideoControlsTest, TheHeadsetStillPlayingKeepsItsMarkWhenTheListComesAgain) {
+    view.ListHeadsets(3);
+    Watch(1);
+    auto marked = [&] {
+        std::vector<bool> shown;
+        for (size_t i = 0; i < view.headsets->hololensButtons().size(); ++i)
+            shown.push_back(view.Headset(i).isSelected && view.Headset(i).pressedIndicator->activeSelf());
+        return shown;
+    };
+    view.ListHeadsets(3);
+    EXPECT_THAT(marked(), ElementsAre(false, true, false));
+
+    view.ListHeadsets({"Hololens 1", "Hololens 2"}, {"10.0.0.1", "10.0.0.9"});
+    EXPECT_THAT(marked(), ElementsAre(false, false)) << "same name, another address";
+
+    view.ListHeadsets(3);
+    view.Click(*view.playButton); // stops
+    view.ListHeadsets(3);
+    EXPECT_THAT(marked(), ElementsAre(false, false, false));
+}
+
 } // namespace
 } // namespace orvane
