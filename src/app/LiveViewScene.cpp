@@ -10,6 +10,7 @@
 #include "liveview/ScrubButtonController.h"
 #include "liveview/VideoControlsManager.h"
 #include "liveview/VideoInformationController.h"
+#include "liveview/VideoPanelMessage.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Button.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr Color kIcon{0.93f, 0.94f, 0.95f, 1};
 constexpr Color kBar{0, 0, 0, 0.55f};
+// The play control while the panel asks for it: the operator screen's accent.
+constexpr Color kEmphasis{0.16f, 0.55f, 0.96f, 1};
 // A 48 dp touch target (CanvasScaler: about 2.63 units per dp); five in a row fit the housing's
 // 660 units of a portrait canvas.
 constexpr float kControlSize = 126;
@@ -188,6 +191,16 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     auto& spinner = videoHousing.AddComponent<StreamSpinner>();
     spinner.player = player;
     spinner.icon = spinnerIcon;
+    // What the stream does, in words, above the control bar: picked and waiting for play, or why
+    // it does not play.
+    RectTransform& messageRect =
+        build.Ui("Message", videoHousing, {0, 0}, {1, 1}, {32, kBarHeight}, {-32, -96});
+    auto& message = messageRect.gameObject().AddComponent<Text>();
+    message.fontSize = 44;
+    message.alignment = TextAnchor::MiddleCenter;
+    message.color = kIcon;
+    message.raycastTarget = false;
+    messageRect.gameObject().SetActive(false);
 
     // The overlay over the housing, the same rectangle; its controls fade and hide.
     RectTransform& overlay = build.Stretched("Video Overlay", layer.gameObject());
@@ -219,6 +232,12 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     GameObject& mute = build.Control("Mute", bar, step, "volume_up");
     GameObject& fullScreen = build.Control("Full Screen", bar, 2 * step, "fullscreen");
     build.Bind<PlayButtonController>(play, "OnPlayButtonClicked");
+    auto& panelMessage = videoHousing.AddComponent<VideoPanelMessage>();
+    panelMessage.player = player;
+    panelMessage.message = message;
+    panelMessage.playIcon = play.GetComponent<Image>();
+    panelMessage.normal = kIcon;
+    panelMessage.emphasis = kEmphasis;
     build.Bind<ScrubButtonController>(previous, "OnPreviousButtonPress");
     build.Bind<ScrubButtonController>(next, "OnNextButtonPress");
     auto& audio = build.Bind<AudioController>(mute, "disableEnableAudio");

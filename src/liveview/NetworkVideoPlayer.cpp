@@ -8,6 +8,24 @@ NetworkVideoPlayer::NetworkVideoPlayer(MainThreadQueue& queue, std::shared_ptr<M
                                        MediaTimeouts timeouts)
     : _audio(std::move(audio)),
       _player([&queue](std::function<void()> task) { queue.Post(std::move(task)); }, _audio.get(), timeouts) {
+    // The worker's reports only: Play and Stop set the outcome themselves.
+    _player.onStateChanged = [this](MediaPlayerState state) {
+        if (state == MediaPlayerState::Playing)
+            _showedPicture = true;
+        else if (state == MediaPlayerState::Stopped && _player.SourcePath().find("://") != std::string::npos)
+            _lastEnd = _showedPicture ? StreamEnd::BrokeOff : StreamEnd::NeverOpened;
+    };
+}
+
+void NetworkVideoPlayer::Play() {
+    _showedPicture = false;
+    _lastEnd = StreamEnd::None;
+    _player.Play();
+}
+
+void NetworkVideoPlayer::Stop(ClearPicture clear) {
+    _lastEnd = StreamEnd::None;
+    _player.Stop(clear);
 }
 
 } // namespace orvane

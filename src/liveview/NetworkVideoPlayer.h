@@ -10,6 +10,11 @@ namespace orvane {
 
 class MainThreadQueue;
 
+// How the last stream ended by itself: it never showed a picture (the headset did not answer or
+// refused it), or it broke off after it had. None while one plays, after Play and Stop, and after a
+// local file played to its end.
+enum class StreamEnd { None, NeverOpened, BrokeOff };
+
 // The scene's media player: a NetworkMediaPlayer whose worker reports reach the scene through the
 // MainThreadQueue, with its sound in `audio` (none: silent). The renderer reads `Pictures()`; the
 // view shows a spinner while `State()` is Opening. Destroying the component stops playback.
@@ -25,13 +30,14 @@ public:
 
     void SetSourcePath(std::string path) override { _player.SetSourcePath(std::move(path)); }
     const std::string& SourcePath() const override { return _player.SourcePath(); }
-    void Play() override { _player.Play(); }
-    void Stop(ClearPicture clear) override { _player.Stop(clear); }
+    void Play() override;
+    void Stop(ClearPicture clear) override;
     bool IsPlaying() const override { return _player.IsPlaying(); }
     void Mute(bool muted) override { _player.Mute(muted); }
     bool IsMuted() const override { return _player.IsMuted(); }
 
     MediaPlayerState State() const { return _player.State(); }
+    StreamEnd LastEnd() const { return _lastEnd; }
     const VideoFrameMailbox& Pictures() const { return _player.Pictures(); }
 
     void OnDestroy() override { _player.Stop(ClearPicture::Yes); }
@@ -39,6 +45,8 @@ public:
 private:
     std::shared_ptr<MediaAudioSink> _audio; // outlives the player, which pushes into it
     NetworkMediaPlayer _player;
+    bool _showedPicture = false; // by the stream now playing
+    StreamEnd _lastEnd = StreamEnd::None;
 };
 
 } // namespace orvane

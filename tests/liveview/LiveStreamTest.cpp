@@ -1,6 +1,8 @@
 #include "VideoViewFixture.h"
 #include "liveview/DeviceManager.h"
 #include "liveview/NetworkVideoPlayer.h"
+#include "liveview/VideoPanelMessage.h"
+#include "platform/ui/Image.h"
 #include "platform/device/Settings.h"
 #include "tools/headset-sim/ChildProcess.h"
 
@@ -130,6 +132,70 @@ TEST_F(LiveStreamTest, TheStreamPanelShowsTheLowStream) {
     ASSERT_TRUE(shown) << "no picture from the headset";
     EXPECT_EQ(Latest().frame->width, 428);
     EXPECT_EQ(Latest().frame->height, 240);
+}
+
+// The video panel says in words what the picked headset's stream does: picked and not played yet,
+// a headset that does not answer, a stream that broke off. The play control stands out while the
+// panel asks for it.
+class VideoPanelMessageTest : public LiveStreamTest {
+protected:
+    VideoPanelMessageTest() {
+        panel = &view.housing->gameObject().AddComponent<VideoPanelMessage>();
+        panel->player = *view.player;
+        panel->message = view.scene.CreateGameObject("Message", &view.housing->gameObject()).AddComponent<Text>();
+        panel->playIcon = view.playButton->GetComponent<Image>();
+        view.world.Frame();
+    }
+    std::string Shown() const {
+        return panel->message->gameObject().activeSelf() ? panel->message->text : "<hidden>";
+    }
+    bool PlayStandsOut() const { return panel->playIcon->color == panel->emphasis; }
+    void ListUnanswered() {
+        view.ListHeadsets({"Bay 1"}, {"127.0.0.1:" + std::to_string(test::FreeLoopbackPort(test::PortKind::Tcp))});
+    }
+
+    VideoPanelMessage* panel = nullptr;
+};
+
+TEST_F(VideoPanelMessageTest, APickedHeadsetAsksForPlay) {
+    ListUnanswered();
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "<hidden>") << "nothing picked";
+    EXPECT_FALSE(PlayStandsOut());
+    view.PressHeadset(0);
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "<b>Bay 1</b>\nPress \u25B6 to watch");
+    EXPECT_TRUE(PlayStandsOut());
+}
+
+TEST_F(VideoPanelMessageTest, AHeadsetThatDoesNotAnswerSaysSo) {
+    ListUnanswered();
+    view.PressHeadset(0);
+    view.Click(*view.playButton);
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "<hidden>") << "opening: the spinner shows";
+    ASSERT_TRUE(RunUntil([&] { return !view.player->IsPlaying(); }));
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "Bay 1 does not answer");
+    EXPECT_FALSE(PlayStandsOut());
+}
+
+TEST_F(VideoPanelMessageTest, AStreamThatBreaksOffSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(StartHeadset());
+    view.PressHeadset(0);
+    view.Click(*view.playButton);
+    ASSERT_TRUE(RunUntil([&] { return view.player->State() == MediaPlayerState::Playing; }));
+    EXPECT_EQ(Shown(), "<hidden>");
+    sim.reset(); // the headset goes away while it plays
+    ASSERT_TRUE(RunUntil([&] { return !view.player->IsPlaying(); }));
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "Simulated's stream broke off");
+
+    // Play again: the headset is gone, so now it does not answer.
+    view.Click(*view.playButton);
+    ASSERT_TRUE(RunUntil([&] { return !view.player->IsPlaying(); }));
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "Simulated does not answer");
 }
 
 } // namespace

@@ -14,6 +14,10 @@ namespace {
 // Latin with its supplements and extensions, general punctuation (dashes, quotes, ellipsis) and
 // the euro sign: what patient names and responses use.
 constexpr ImWchar kTextRanges[] = {0x0020, 0x024F, 0x2010, 0x205E, 0x20AC, 0x20AC, 0};
+// The play control's icon (Material Icons' play_arrow) and the text character that shows it.
+constexpr ImWchar kPlayArrow = 0xE037;
+constexpr ImWchar kPlayText = 0x25B6;
+constexpr ImWchar kPlayArrowRange[] = {kPlayArrow, kPlayArrow, 0};
 
 const std::vector<ImWchar>& IconRanges() {
     static const std::vector<ImWchar> ranges = [] {
@@ -78,6 +82,15 @@ bool FontSet::Rebuild(float pixelsPerUnit) {
                 _atlas.AddFontFromFileTTF(styles[style]->c_str(), pixels, &config, kTextRanges);
             if (!_text[style][size])
                 throw std::runtime_error("cannot load font " + styles[style]->string());
+            // The icons' play arrow joins the text face, written as ▶ (see below).
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            merge.OversampleH = config.OversampleH;
+            // The icon's box is the em, the text's the line: a little larger and lower to sit on
+            // the text's baseline at its capitals' height.
+            merge.GlyphOffset.y = std::round(pixels * 0.14f);
+            if (!_atlas.AddFontFromFileTTF(_files.icons.c_str(), pixels * 1.1f, &merge, kPlayArrowRange))
+                throw std::runtime_error("cannot load font " + _files.icons.string());
         }
     }
     for (size_t size = 0; size < kIconSizes.size(); ++size) {
@@ -90,6 +103,10 @@ bool FontSet::Rebuild(float pixelsPerUnit) {
     }
     if (!_atlas.Build())
         throw std::runtime_error("cannot build the font atlas");
+    // Roboto has no ▶: a text that asks for the play control shows the control's own arrow.
+    for (auto& sizes : _text)
+        for (ImFont* font : sizes)
+            font->AddRemapChar(kPlayText, kPlayArrow);
     // The fonts' file data (megabytes) is needed only to build; the next rebuild reads the files.
     _atlas.ClearInputData();
     _pixelsPerUnit = pixelsPerUnit;
