@@ -16,11 +16,8 @@ void ResponseButtonBehavior::Start() {
         log::Error("No label tagged \"CID\" in the scene: response notices will not name the character");
 }
 
-void ResponseButtonBehavior::Update() {
-    if (_highlightLeft <= 0)
-        return;
-    _highlightLeft -= scene().deltaTime();
-    if (_highlightLeft <= 0 && sentHighlight)
+void ResponseButtonBehavior::HideSentHighlight() {
+    if (sentHighlight)
         sentHighlight->SetActive(false);
 }
 
@@ -48,13 +45,16 @@ void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
     Toast::Show(scene(), "Response sent for " + information);
     if (sentHighlight) {
         sentHighlight->SetActive(true);
-        _highlightLeft = kSentHighlightSeconds;
+        // A timer of the scene, so that a window that sleeps while nothing moves still wakes for it.
+        CancelInvoke("HideSentHighlight");
+        Invoke("HideSentHighlight", kSentHighlightSeconds);
     }
 }
 
 const MessageTable& ResponseButtonBehavior::Messages() const {
     static const auto table = MessageTable::Of<ResponseButtonBehavior>({
         {"OnPressButton", &ResponseButtonBehavior::OnPressButton},
+        {"HideSentHighlight", &ResponseButtonBehavior::HideSentHighlight},
     });
     return table;
 }

@@ -31,8 +31,8 @@ public:
     static constexpr float kSentHighlightSeconds = 1.0f;
 
     void Start() override;
-    // Hides the highlight once its time is over.
-    void Update() override;
+    // Hides `sentHighlight`; invoked once its time is over.
+    void HideSentHighlight();
 
     // Bound to the button's click event.
     void OnPressButton();
@@ -42,8 +42,6 @@ public:
 
 private:
     void SendResponse(NetworkController& controller);
-
-    float _highlightLeft = 0; // seconds of scene time
 };
 
 } // namespace orvane
