@@ -234,6 +234,9 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& headsetTemplate = build.Ui("HeadsetButton", &templates, Centered({340, 226}));
     build.Panel(headsetTemplate, kHeadsetLight);
     headsetTemplate.AddComponent<Button>();
+    // A line between the light rows, which would otherwise run together.
+    GameObject& headsetDivider = build.Ui("Divider", &headsetTemplate, {{0, 0}, {1, 0}, {0, 0}, {0, 4}});
+    build.Panel(headsetDivider, kSurface).raycastTarget = false;
     GameObject& pressedIndicator = build.Ui("PressedIndicator", &headsetTemplate, {});
     build.Panel(pressedIndicator, kRaised).raycastTarget = false;
     GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
