@@ -111,7 +111,8 @@ void ResponseManager::ShowWhyEmpty() {
     const bool empty = activePatientCTL && responseButtons.empty();
     emptyBoardText->gameObject().SetActive(empty);
     if (empty)
-        emptyBoardText->text = responses ? "No responses for this patient" : "Waiting for the controller's responses";
+        emptyBoardText->text =
+            responses ? "No responses for this patient" : "Waiting for the controller's responses";
 }
 
 void ResponseManager::DeleteButtons() {

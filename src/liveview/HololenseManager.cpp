@@ -62,7 +62,8 @@ void HololenseManager::MarkPlayingHeadset() {
         return;
     for (const Ref<GameObject>& entry : _hololensButtons)
         if (auto* button = entry->GetComponent<HololenseButtonBehaviour>();
-            button->myName == SideLoadController::deviceName && button->myIP == SideLoadController::deviceIp) {
+            button->myName == SideLoadController::deviceName &&
+            button->myIP == SideLoadController::deviceIp) {
             button->UpdateSelectedState();
             return;
         }

@@ -2,7 +2,6 @@
 // board's buttons and each CmdResponseTrigger and notice agree, through the sequences of the link
 // that used to pull them apart. The remote's own scene against a server on loopback.
 #include "app/RemoteOnLoopback.h"
-
 #include "controls/ResponseButtonBehavior.h"
 #include "controls/ResponseManager.h"
 #include "platform/runtime/GameObject.h"

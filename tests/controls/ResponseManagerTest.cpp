@@ -277,7 +277,8 @@ TEST(ResponseManagerTest, TheActivePatientsButtonIsMarked) {
         return shown;
     };
     s.patientManager.InitializePatientPanel({"Anna", "Ben", "Cid"});
-    s.responseManager.SetPatientsToLoad(Patients({{"Anna", "Adult_Male"}, {"Ben", "Adult_Male"}, {"Cid", "Adult_Male"}}));
+    s.responseManager.SetPatientsToLoad(
+        Patients({{"Anna", "Adult_Male"}, {"Ben", "Adult_Male"}, {"Cid", "Adult_Male"}}));
     EXPECT_THAT(marked(), ElementsAre(true, false, false));
     s.patientManager.allPatients()[2]->GetComponent<Button>()->onClick.Invoke();
     EXPECT_THAT(marked(), ElementsAre(false, false, true));

@@ -2,8 +2,8 @@
 #include "liveview/DeviceManager.h"
 #include "liveview/NetworkVideoPlayer.h"
 #include "liveview/VideoPanelMessage.h"
-#include "platform/ui/Image.h"
 #include "platform/device/Settings.h"
+#include "platform/ui/Image.h"
 #include "tools/headset-sim/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +142,8 @@ protected:
     VideoPanelMessageTest() {
         panel = &view.housing->gameObject().AddComponent<VideoPanelMessage>();
         panel->player = *view.player;
-        panel->message = view.scene.CreateGameObject("Message", &view.housing->gameObject()).AddComponent<Text>();
+        panel->message =
+            view.scene.CreateGameObject("Message", &view.housing->gameObject()).AddComponent<Text>();
         panel->playIcon = view.playButton->GetComponent<Image>();
         view.world.Frame();
     }
@@ -151,7 +152,8 @@ protected:
     }
     bool PlayStandsOut() const { return panel->playIcon->color == panel->emphasis; }
     void ListUnanswered() {
-        view.ListHeadsets({"Bay 1"}, {"127.0.0.1:" + std::to_string(test::FreeLoopbackPort(test::PortKind::Tcp))});
+        view.ListHeadsets({"Bay 1"},
+                          {"127.0.0.1:" + std::to_string(test::FreeLoopbackPort(test::PortKind::Tcp))});
     }
 
     VideoPanelMessage* panel = nullptr;

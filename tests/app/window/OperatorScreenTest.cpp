@@ -67,7 +67,8 @@ int Differences(const Picture& before, const Picture& after, int top, int bottom
 class OperatorScreenTest : public VirtualDisplayTest {
 protected:
     // Screenshots until `seen` holds for one (every 150 ms, at most about 15 s); the last one.
-    std::unique_ptr<Picture> WaitFor(const std::string& name, const std::function<bool(const Picture&)>& seen) {
+    std::unique_ptr<Picture> WaitFor(const std::string& name,
+                                     const std::function<bool(const Picture&)>& seen) {
         std::unique_ptr<Picture> picture;
         for (int attempt = 0; attempt < 100; ++attempt) {
             picture = std::make_unique<Picture>(Screenshot(name));
@@ -77,9 +78,7 @@ protected:
         }
         return picture;
     }
-    void Key(const char* key) {
-        ASSERT_EQ(std::system((std::string("xdotool key ") + key).c_str()), 0);
-    }
+    void Key(const char* key) { ASSERT_EQ(std::system((std::string("xdotool key ") + key).c_str()), 0); }
     static size_t BoardButtons(const Picture& picture) {
         return picture.AccentAreas(0, kHeight / 10, kWidth, kHeight * 55 / 100, 5000).size();
     }
@@ -92,12 +91,16 @@ TEST_F(OperatorScreenTest, EveryStateOfTheScreenSaysWhatItIs) {
         << "responses = [\"ICantBreathe\", \"HelpMe\", \"Chest Pain\"]\n"
            "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
            "[[patients]]\nname = \"Maria Lopez\"\nmodel = \"Adult_Female\"\nclothing = \"3\"\n"
-           "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:" << silentPort << "\"\n"
-           "[[headsets]]\nname = \"Bay 2\"\naddress = \"127.0.0.1:" << silentPort << "\"\n";
+           "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:"
+        << silentPort
+        << "\"\n"
+           "[[headsets]]\nname = \"Bay 2\"\naddress = \"127.0.0.1:"
+        << silentPort << "\"\n";
     const std::string handshake = std::to_string(std::random_device{}() | 1u);
     const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
-    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events", (folder / "events.jsonl").string(),
-                            "--listen", "127.0.0.1", "--set", "discovery.handshake=" + handshake, "--set",
+    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events",
+                            (folder / "events.jsonl").string(), "--listen", "127.0.0.1", "--set",
+                            "discovery.handshake=" + handshake, "--set",
                             "discovery.port=" + std::to_string(discoveryPort), "--set",
                             "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
     ASSERT_GT(test::ReadListeningPort(simulator, 10s), 0);
@@ -134,7 +137,8 @@ TEST_F(OperatorScreenTest, EveryStateOfTheScreenSaysWhatItIs) {
     EXPECT_EQ(BoardButtons(*sent), 2u) << "the pressed button did not light";
     EXPECT_FALSE(sent->Accent(sentX - 60, sentY));
     EXPECT_GT(ToastPixels(*sent, 440, kVideoTop), 500) << "no notice above the video panel";
-    EXPECT_EQ(Differences(*board, *sent, kControlRowTop, kVideoBottom), 0) << "a notice covers the video's controls";
+    EXPECT_EQ(Differences(*board, *sent, kControlRowTop, kVideoBottom), 0)
+        << "a notice covers the video's controls";
     board = WaitFor("sent-over", [](const Picture& p) { return BoardButtons(p) == 3; });
     EXPECT_EQ(BoardButtons(*board), 3u) << "the highlight did not end";
 
@@ -152,19 +156,22 @@ TEST_F(OperatorScreenTest, EveryStateOfTheScreenSaysWhatItIs) {
     EXPECT_GT(Brightness(*empty, 30, kFirstHeadset.second), 180) << "an unselected headset is not light";
     Click(kFirstHeadset.first, kFirstHeadset.second);
     // The video panel asks for play and the play control takes the accent.
-    auto picked = WaitFor("picked", [](const Picture& p) { return p.AccentAreas(250, 780, 345, 840, 200).size() == 1; });
+    auto picked = WaitFor(
+        "picked", [](const Picture& p) { return p.AccentAreas(250, 780, 345, 840, 200).size() == 1; });
     EXPECT_LT(Brightness(*picked, 30, kFirstHeadset.second), 80) << "the picked headset is not dark";
     EXPECT_GT(BrightPixels(*picked, 60, kFirstHeadset.second - 12, 132, kFirstHeadset.second + 12, 180), 30)
         << "the picked headset's name does not read";
     EXPECT_GT(BrightPixels(*picked, 8, 710 - 12, 180, 710 + 12, 160), 0) << "the other headset's row";
     EXPECT_LT(BrightPixels(*picked, 60, 710 - 12, 132, 710 + 12, 160), 2400) << "the other's name is dark";
-    EXPECT_EQ(picked->AccentAreas(250, 780, 345, 840, 200).size(), 1u) << "the play control does not stand out";
+    EXPECT_EQ(picked->AccentAreas(250, 780, 345, 840, 200).size(), 1u)
+        << "the play control does not stand out";
     EXPECT_GT(BrightPixels(*picked, 220, 640, 500, 710, 180), 150) << "the panel does not ask for play";
 
     // Played, the headset does not answer: the words stay, the play control is no longer lit.
     Click(kPlay.first, kPlay.second);
     auto failed = WaitFor("does-not-answer", [](const Picture& p) {
-        return p.AccentAreas(250, 780, 345, 840, 200).empty() && BrightPixels(p, 220, 655, 500, 700, 180) > 150;
+        return p.AccentAreas(250, 780, 345, 840, 200).empty() &&
+               BrightPixels(p, 220, 655, 500, 700, 180) > 150;
     });
     EXPECT_TRUE(failed->AccentAreas(250, 780, 345, 840, 200).empty());
     EXPECT_GT(BrightPixels(*failed, 220, 655, 500, 700, 180), 150) << "the failure is not said";
