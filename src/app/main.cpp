@@ -230,9 +230,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!loaded.settings.Has("discovery.handshake")) {
-        startupError({"discovery.handshake is not set: give the installation's handshake number "
-                      "(--set discovery.handshake=N, ORVANE_DISCOVERY_HANDSHAKE or the settings file), or run "
-                      "with --demo"});
+        startupError(
+            {"discovery.handshake is not set: give the installation's handshake number "
+             "(--set discovery.handshake=N, ORVANE_DISCOVERY_HANDSHAKE or the settings file), or run "
+             "with --demo"});
         return 2;
     }
     if (!actionsFile.empty()) {

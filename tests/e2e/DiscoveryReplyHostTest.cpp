@@ -13,10 +13,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <iostream>
 #include <thread>
 #include <unistd.h>
 
@@ -76,14 +76,15 @@ private:
         socklen_t fromLength = sizeof from;
         const ssize_t size =
             recvfrom(_socket, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        return size > 0 &&
-               DiscoveryDatagram::ParseRequest({request, static_cast<std::size_t>(size)}, testing::kHandshake);
+        return size > 0 && DiscoveryDatagram::ParseRequest({request, static_cast<std::size_t>(size)},
+                                                           testing::kHandshake);
     }
 
     void Reply(const sockaddr_in& to) {
-        const std::vector<std::uint8_t> reply = DiscoveryDatagram::EncodeReply({testing::kHandshake, _uri, 77});
-        if (sendto(_socket, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
-            static_cast<ssize_t>(reply.size()))
+        const std::vector<std::uint8_t> reply =
+            DiscoveryDatagram::EncodeReply({testing::kHandshake, _uri, 77});
+        if (sendto(_socket, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) == static_cast<ssize_t>(reply.size()))
             ++_replies;
     }
 
@@ -136,8 +137,10 @@ TEST(DiscoveryReplyHost, AStormOfRepliesWhileConnectingLogsABoundedNumberOfRefus
     std::size_t refusals = 0;
     std::size_t summaries = 0;
     const auto deadline = std::chrono::steady_clock::now() + 1500ms;
-    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
-        const auto line = remote->ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        const auto line =
+            remote->ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
         if (!line)
             break;
         refusals += line->find("Client start toward") != std::string::npos;

@@ -47,7 +47,8 @@ std::optional<std::string> Refusal(const SettingDefinition& setting, const Setti
         if (!std::isfinite(*real))
             return fmt::format("{} is not a finite number", *real);
         if (*real < setting.floatMinimum || *real > setting.floatMaximum)
-            return fmt::format("{} is out of range {}..{}", *real, setting.floatMinimum, setting.floatMaximum);
+            return fmt::format("{} is out of range {}..{}", *real, setting.floatMinimum,
+                               setting.floatMaximum);
     } else if (const auto* text = std::get_if<std::string>(&value)) {
         if (!setting.choices.empty() &&
             std::find(setting.choices.begin(), setting.choices.end(), *text) == setting.choices.end())

@@ -23,8 +23,9 @@ struct Outcome {
 // The memory orvane-talk may take: an input it would read without end fails instead of filling the
 // machine. The sanitizers reserve terabytes of address space, so there their own limit applies.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr const char* kMemoryBound = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=2048\" "
-                                     "TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}hard_rss_limit_mb=2048\"; ";
+constexpr const char* kMemoryBound =
+    "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=2048\" "
+    "TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}hard_rss_limit_mb=2048\"; ";
 #else
 constexpr const char* kMemoryBound = "ulimit -v 2097152; ";
 #endif
@@ -38,7 +39,8 @@ Outcome Talk(std::vector<std::string> arguments) {
     test::ChildProcess talk(command);
     Outcome run;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
         auto line = talk.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
         if (!line)
             break;
@@ -50,10 +52,10 @@ Outcome Talk(std::vector<std::string> arguments) {
 
 // Arguments that keep a remote that does start on this machine's loopback, headless.
 std::vector<std::string> OnLoopback(std::vector<std::string> arguments) {
-    for (const char* set : {"discovery.broadcastAddress=127.255.255.255",
-                            "legacyDiscovery.broadcastAddress=127.255.255.255", "localAddressProbeHost=127.0.0.1",
-                            "discovery.handshake=1", "discovery.port=47791", "legacyDiscovery.port=47792",
-                            "transport.port=47793", "legacyTransport.port=47794"})
+    for (const char* set :
+         {"discovery.broadcastAddress=127.255.255.255", "legacyDiscovery.broadcastAddress=127.255.255.255",
+          "localAddressProbeHost=127.0.0.1", "discovery.handshake=1", "discovery.port=47791",
+          "legacyDiscovery.port=47792", "transport.port=47793", "legacyTransport.port=47794"})
         arguments.insert(arguments.begin(), {"--set", set});
     arguments.insert(arguments.begin(), "--headless");
     return arguments;

@@ -168,8 +168,9 @@ TEST_F(SettingsLoaderTest, TheLegacyLinkWithoutItsDiscoveryKeyIsAnError) {
     _sources.configFile = Write("a.toml", "legacyLink = true\n");
     auto errors = Load().errors;
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].Text(), _sources.configFile +
-                                    ":1: legacyLink: the legacy link needs legacyDiscovery.key, which is not set");
+    EXPECT_EQ(errors[0].Text(),
+              _sources.configFile +
+                  ":1: legacyLink: the legacy link needs legacyDiscovery.key, which is not set");
 
     _sources.overrides = {"legacyDiscovery.key=-5"};
     EXPECT_TRUE(Load().errors.empty());

@@ -122,11 +122,15 @@ TEST(SettingsTest, ValuesTheProgramCannotRunWithAreRefusedWithTheirRange) {
     }
     // The ends of each range are values.
     Settings settings;
-    for (const auto& [key, text] : std::vector<std::pair<const char*, const char*>>{
-             {"fixedDeltaTime", "0.001"}, {"fixedDeltaTime", "1"}, {"link.timeout", "0.1"},
-             {"link.timeout", "3600"}, {"discovery.interval", "0.1"}, {"legacyDiscovery.interval", "3600"},
-             {"discovery.broadcastAddress", "127.255.255.255"},
-             {"legacyDiscovery.broadcastAddress", "10.0.0.255"}})
+    for (const auto& [key, text] :
+         std::vector<std::pair<const char*, const char*>>{{"fixedDeltaTime", "0.001"},
+                                                          {"fixedDeltaTime", "1"},
+                                                          {"link.timeout", "0.1"},
+                                                          {"link.timeout", "3600"},
+                                                          {"discovery.interval", "0.1"},
+                                                          {"legacyDiscovery.interval", "3600"},
+                                                          {"discovery.broadcastAddress", "127.255.255.255"},
+                                                          {"legacyDiscovery.broadcastAddress", "10.0.0.255"}})
         EXPECT_EQ(settings.TrySetText(key, text), std::nullopt) << key << "=" << text;
 }
 
