@@ -62,7 +62,7 @@ SettingDefinition Ipv4Address(std::string_view key, std::string value) {
     return setting;
 }
 
-// Seconds between a searcher's datagrams, and of silence before a link counts as lost: from ten a
+// Seconds between discovery datagrams, and of silence before a link counts as lost: from ten a
 // second (loopback tests) to an hour.
 constexpr double kShortestInterval = 0.1;
 constexpr double kLongestInterval = 3600;
