@@ -1,10 +1,11 @@
 #include "app/ActionScript.h"
 
+#include "platform/device/BoundedFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <fmt/format.h>
 
 namespace orvane {
 namespace {
@@ -79,12 +80,17 @@ std::vector<ScriptedAction> ParseActionScript(std::string_view text, const std::
 }
 
 std::vector<ScriptedAction> LoadActionScript(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw ActionScriptError(path + ": cannot open the actions file");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseActionScript(text.str(), path);
+    std::string text;
+    switch (ReadBoundedFile(path, kMaxActionScriptBytes, text)) {
+    case FileRead::Done:
+        return ParseActionScript(text, path);
+    case FileRead::TooLarge:
+        throw ActionScriptError(
+            fmt::format("{}: the actions file is larger than {} MiB", path, kMaxActionScriptBytes >> 20));
+    case FileRead::CannotRead:
+        break;
+    }
+    throw ActionScriptError(path + ": cannot read the actions file");
 }
 
 } // namespace orvane

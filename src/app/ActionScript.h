@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
 
 // Parses an actions text; `origin` names it in errors ("FILE:LINE: what").
 std::vector<ScriptedAction> ParseActionScript(std::string_view text, const std::string& origin);
+
+// Reads and parses a file (or a pipe) of actions; one that cannot be read or holds more than
+// kMaxActionScriptBytes is an ActionScriptError, and so is a bad line.
+inline constexpr std::size_t kMaxActionScriptBytes = std::size_t{4} << 20;
 std::vector<ScriptedAction> LoadActionScript(const std::string& path);
 
 } // namespace orvane

@@ -49,8 +49,10 @@ std::string Shown(const SettingDefinition& setting) {
         }
     } else if (setting.type == SettingType::Int && setting.intMinimum != INT64_MIN) {
         type += fmt::format(" {}..{}", setting.intMinimum, setting.intMaximum);
-    } else if (setting.floatAbove) {
-        type += fmt::format(" > {}", *setting.floatAbove);
+    } else if (setting.type == SettingType::Float) {
+        type += fmt::format(" {}..{}", setting.floatMinimum, setting.floatMaximum);
+    } else if (setting.ipv4Address) {
+        type += " (IPv4 address)";
     }
     if (!setting.defaultValue)
         return type;

@@ -1,6 +1,7 @@
 // orvane-talk: the operator's remote of the patient simulation.
 
 #include "app/ActionPlayer.h"
+#include "app/ActionScript.h"
 #include "app/CallCatalogueJson.h"
 #include "app/ChildProgram.h"
 #include "app/DemoInstallation.h"
@@ -27,7 +28,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -52,7 +54,8 @@ enum class Mode { Window, Headless };
 
 struct RunOptions {
     Mode mode = Mode::Window;
-    std::string actionsFile;
+    // --actions: loaded before anything starts, so a bad file stops the program first.
+    std::optional<std::vector<orvane::ScriptedAction>> actions;
     orvane::RemoteWindow::Options window;
     // --demo: the example scenario the simulator is started with when none answers.
     std::filesystem::path demoScenario;
@@ -101,9 +104,9 @@ int Run(const orvane::Settings& settings, const RunOptions& run) {
         AddDemoSimulator(scene, settings, run, simulator);
 
     bool quit = false;
-    if (!run.actionsFile.empty()) {
+    if (run.actions) {
         auto& player = scene.CreateGameObject("Actions").AddComponent<ActionPlayer>();
-        player.actions = LoadActionScript(run.actionsFile);
+        player.actions = *run.actions;
         player.onQuit = [&quit] { quit = true; };
     }
     if (run.mode == Mode::Window) {
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
     bool demo = false;
     bool errorDialog = false;
     RunOptions run;
+    std::string actionsFile;
     app.add_flag("--headless", headless, "Run without a window (same scene, same loop)");
     app.add_flag("--demo", demo,
                  "Demo on this machine: search the loopback broadcast with the example scenario's "
@@ -164,37 +168,44 @@ int main(int argc, char** argv) {
            },
            "Window size in pixels, WIDTHxHEIGHT (default 540x960)")
         ->type_name("WxH");
-    app.add_option("--actions", run.actionsFile,
+    app.add_option("--actions", actionsFile,
                    "A file of timed actions, one a line: 'SECONDS press PATH', 'SECONDS dump FILE', "
-                   "'SECONDS quit'")
-        ->check(CLI::ExistingFile);
+                   "'SECONDS quit'");
     app.add_flag("--print-catalogue", printCatalogue, "Print the remote-call catalogue as JSON and exit");
     app.add_flag(
         "--error-dialog", errorDialog,
         "Also show start-up errors in a message box (for desktop launchers, which have no terminal)");
     app.footer(SettingsHelp::Text());
+
+    // Start-up errors go to standard error, one line each with control characters escaped as in
+    // the log, and with --error-dialog also into a message box.
+    const auto startupError = [&errorDialog](const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) {
+            const std::string shown = log::EscapeControls(line);
+            std::cerr << "orvane-talk: " << shown << '\n';
+            text += (text.empty() ? "" : "\n") + shown;
+        }
+        if (errorDialog)
+            Window::ShowError("Orvane Talk cannot start", text);
+    };
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return 0;
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : 2;
+        if (error.get_exit_code() == 0)
+            return app.exit(error);
+        startupError({error.what()});
+        return 2;
     }
 
     if (printCatalogue) {
         std::cout << CallCatalogueJson().dump(2) << '\n';
         return 0;
     }
-
-    // Start-up errors go to standard error, and with --error-dialog also into a message box.
-    const auto startupError = [&errorDialog](const std::string& text) {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            std::cerr << "orvane-talk: " << line << '\n';
-        if (errorDialog)
-            Window::ShowError("Orvane Talk cannot start", text);
-    };
 
     if (demo) {
         try {
@@ -206,23 +217,32 @@ int main(int argc, char** argv) {
             sources.programSettings = std::move(installation.settings);
             run.demoScenario = scenario;
         } catch (const std::exception& failure) {
-            startupError(failure.what());
+            startupError({failure.what()});
             return 2;
         }
     }
     SettingsLoadResult loaded = SettingsLoader::Load(sources);
     if (!loaded.errors.empty()) {
-        std::string text;
+        std::vector<std::string> lines;
         for (const auto& error : loaded.errors)
-            text += (text.empty() ? "" : "\n") + error.Text();
-        startupError(text);
+            lines.push_back(error.Text());
+        startupError(lines);
         return 2;
     }
     if (!loaded.settings.Has("discovery.handshake")) {
-        startupError("discovery.handshake is not set: give the installation's handshake number "
-                     "(--set discovery.handshake=N, ORVANE_DISCOVERY_HANDSHAKE or the settings file), or run "
-                     "with --demo");
+        startupError(
+            {"discovery.handshake is not set: give the installation's handshake number "
+             "(--set discovery.handshake=N, ORVANE_DISCOVERY_HANDSHAKE or the settings file), or run "
+             "with --demo"});
         return 2;
+    }
+    if (!actionsFile.empty()) {
+        try {
+            run.actions = LoadActionScript(actionsFile);
+        } catch (const ActionScriptError& failure) {
+            startupError({failure.what()});
+            return 2;
+        }
     }
     log::SetLevel(log::ParseLevel(loaded.settings.GetString("logLevel")).value_or(log::Level::Debug));
     Settings::Install(std::move(loaded.settings));
@@ -235,7 +255,7 @@ int main(int argc, char** argv) {
     try {
         return Run(settings, run);
     } catch (const std::exception& failure) {
-        startupError(failure.what());
+        startupError({failure.what()});
         return 1;
     }
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
 
+#include <limits>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace orvane {
@@ -11,9 +15,10 @@ class GameObject;
 
 // The spectrum bar: every frame it reads the 256 spectrum values of the output mix and, for the
 // first 254 in turn, sets the height of the first bar's rectangle to |ln(value + 10)| (keeping its
-// width) and writes that height to the log, so each frame ends with the height for value 253.
-// Silence gives ln 10. Those 254 lines a frame go to the log's most verbose level, so the default
-// log level stays readable. A missing first bar ends the frame's step with an error line.
+// width), so each frame ends with the height for value 253. Silence gives ln 10. The heights go to
+// the log's most verbose level, at most one line a second: the frames since the last line, their
+// lowest and highest height, and the 254 heights of the frame that writes it (254 lines a frame
+// would bury everything else). A missing first bar ends the frame's step with an error line.
 //
 // Main thread only.
 class equalizerstuff : public Component {
@@ -27,6 +32,14 @@ public:
         for (Ref<GameObject>& bar : bars)
             visit(bar);
     }
+
+private:
+    void LogHeights(std::span<const float> heights);
+
+    std::optional<Duration> _lastLogged;
+    int _framesUnlogged = 0;
+    float _lowest = std::numeric_limits<float>::max();
+    float _highest = 0;
 };
 
 } // namespace orvane

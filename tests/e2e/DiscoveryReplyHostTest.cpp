@@ -1,17 +1,23 @@
-// orvane-talk --headless as a process, answered by a controller in the test the way a controller
-// on a named computer answers: its discovery reply advertises "enet://ORVANE_PC:<port>/" (the
-// computer's name, and the "/" that .NET writes after the port). The remote must connect to the
-// reply's source, 127.0.0.1, at that port, where a controller simulator listens whose own
-// discovery is on another port: only the crafted reply leads there.
+// orvane-talk --headless as a process, answered by a controller in the test.
+//
+// The way a controller on a named computer answers: its discovery reply advertises
+// "enet://ORVANE_PC:<port>/" (the computer's name, and the "/" that .NET writes after the port).
+// The remote must connect to the reply's source, 127.0.0.1, at that port, where a controller
+// simulator listens whose own discovery is on another port: only the crafted reply leads there.
+//
+// A storm of replies with the right handshake while the remote connects: each one is a refused
+// client start, and the log says so in a bounded number of lines.
 #include "e2e/HeadlessRemote.h"
 #include "platform/net/DiscoveryDatagram.h"
 #include "tools/controller-sim/SimulatorProcess.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orvane {
@@ -43,25 +49,45 @@ public:
 
     // Waits up to `timeout` for one request and answers it.
     void AnswerOne(std::chrono::milliseconds timeout) {
-        pollfd ready{_socket, POLLIN, 0};
-        if (poll(&ready, 1, static_cast<int>(timeout.count())) != 1)
-            return;
-        std::uint8_t request[64];
         sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t size =
-            recvfrom(_socket, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (size <= 0 ||
-            !DiscoveryDatagram::ParseRequest({request, static_cast<std::size_t>(size)}, testing::kHandshake))
+        if (ReceiveRequest(timeout, from))
+            Reply(from);
+    }
+
+    // Waits up to `timeout` for one request, then sends its requester `bursts` bursts of `perBurst`
+    // replies, `gap` apart.
+    void Storm(std::chrono::milliseconds timeout, int bursts, int perBurst, std::chrono::milliseconds gap) {
+        sockaddr_in from{};
+        if (!ReceiveRequest(timeout, from))
             return;
-        const std::vector<std::uint8_t> reply =
-            DiscoveryDatagram::EncodeReply({testing::kHandshake, _uri, 77});
-        if (sendto(_socket, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from),
-                   fromLength) == static_cast<ssize_t>(reply.size()))
-            ++_replies;
+        for (int burst = 0; burst < bursts; ++burst) {
+            for (int i = 0; i < perBurst; ++i)
+                Reply(from);
+            std::this_thread::sleep_for(gap);
+        }
     }
 
 private:
+    bool ReceiveRequest(std::chrono::milliseconds timeout, sockaddr_in& from) {
+        pollfd ready{_socket, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(timeout.count())) != 1)
+            return false;
+        std::uint8_t request[64];
+        socklen_t fromLength = sizeof from;
+        const ssize_t size =
+            recvfrom(_socket, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        return size > 0 && DiscoveryDatagram::ParseRequest({request, static_cast<std::size_t>(size)},
+                                                           testing::kHandshake);
+    }
+
+    void Reply(const sockaddr_in& to) {
+        const std::vector<std::uint8_t> reply =
+            DiscoveryDatagram::EncodeReply({testing::kHandshake, _uri, 77});
+        if (sendto(_socket, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) == static_cast<ssize_t>(reply.size()))
+            ++_replies;
+    }
+
     std::string _uri;
     int _socket = -1;
     bool _bound = false;
@@ -93,6 +119,39 @@ TEST(DiscoveryReplyHost, TheRemoteConnectsToTheSourceOfAReplyNamingAComputer) {
 
     ASSERT_GT(controller.replies(), 0) << "the remote sent no discovery request";
     EXPECT_TRUE(connected()) << "the remote did not follow the reply to its source";
+}
+
+TEST(DiscoveryReplyHost, AStormOfRepliesWhileConnectingLogsABoundedNumberOfRefusals) {
+    // Nothing listens at the advertised port: the remote stays connecting for its 1 s link timeout.
+    const int discoveryPort = testing::FreeUdpPort();
+    NamedComputerController controller(discoveryPort,
+                                       "enet://127.0.0.1:" + std::to_string(testing::FreeUdpPort()));
+    ASSERT_TRUE(controller.bound());
+    auto remote = test::StartHeadlessRemote({"discovery.handshake=" + std::to_string(testing::kHandshake),
+                                             "discovery.port=" + std::to_string(discoveryPort),
+                                             "discovery.interval=0.5"});
+    // 2,000 replies a second for 2 s, in bursts the remote's socket buffer holds.
+    controller.Storm(15s, 40, 100, 50ms);
+    ASSERT_GT(controller.replies(), 0) << "the remote sent no discovery request";
+
+    std::size_t refusals = 0;
+    std::size_t summaries = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 1500ms;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline;
+         now = std::chrono::steady_clock::now()) {
+        const auto line =
+            remote->ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+        if (!line)
+            break;
+        refusals += line->find("Client start toward") != std::string::npos;
+        summaries += line->find("more refused client starts") != std::string::npos;
+    }
+    // 10 lines in each second that began during the storm (about 3 s of it and its tail).
+    EXPECT_GT(refusals, 0u) << "no refused start was logged";
+    EXPECT_LE(refusals, 40u) << "refused-start lines for " << controller.replies() << " replies";
+    EXPECT_GT(summaries, 0u) << "the refusals held back were not summed up";
+    std::cout << "reply storm: " << controller.replies() << " replies, " << refusals << " refusal lines, "
+              << summaries << " summaries\n";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/device/Log.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
@@ -45,13 +46,18 @@ std::optional<std::string> Refusal(const SettingDefinition& setting, const Setti
     } else if (const auto* real = std::get_if<double>(&value)) {
         if (!std::isfinite(*real))
             return fmt::format("{} is not a finite number", *real);
-        if (setting.floatAbove && !(*real > *setting.floatAbove))
-            return fmt::format("{} is out of range: must be above {}", *real, *setting.floatAbove);
+        if (*real < setting.floatMinimum || *real > setting.floatMaximum)
+            return fmt::format("{} is out of range {}..{}", *real, setting.floatMinimum,
+                               setting.floatMaximum);
     } else if (const auto* text = std::get_if<std::string>(&value)) {
         if (!setting.choices.empty() &&
             std::find(setting.choices.begin(), setting.choices.end(), *text) == setting.choices.end())
             return fmt::format("{} is not one of {}", Shown(setting, value),
                                fmt::join(setting.choices, ", "));
+        in_addr address{};
+        if (setting.ipv4Address && inet_pton(AF_INET, text->c_str(), &address) != 1)
+            return fmt::format("{} is not an IPv4 address (dotted decimal, as 192.168.1.255)",
+                               Shown(setting, value));
     }
     return std::nullopt;
 }

@@ -1,8 +1,8 @@
 #include "platform/device/SettingsLoader.h"
 
+#include "platform/device/BoundedFile.h"
+
 #include <fmt/format.h>
-#include <fstream>
-#include <iterator>
 #include <toml++/toml.h>
 
 namespace orvane {
@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kPasswordKey = "devicePortalPassword";
 constexpr std::string_view kPasswordFileKey = "devicePortalPasswordFile";
+constexpr std::string_view kLegacyLinkKey = "legacyLink";
+constexpr std::string_view kLegacyKeyKey = "legacyDiscovery.key";
 
 std::string_view TomlTypeName(const toml::node& node) {
     switch (node.type()) {
@@ -118,21 +120,34 @@ public:
             return;
         }
         const std::string& file = _settings.GetString(kPasswordFileKey);
+        std::string password;
         std::error_code error;
-        std::ifstream stream;
-        if (std::filesystem::is_regular_file(file, error))
-            stream.open(file, std::ios::binary);
-        if (!stream.is_open()) {
+        const FileRead read = std::filesystem::is_regular_file(file, error)
+                                  ? ReadBoundedFile(file, SettingsLoader::kMaxPasswordFileBytes, password)
+                                  : FileRead::CannotRead;
+        if (read == FileRead::TooLarge) {
+            Fail(std::string(kPasswordFileKey), origin,
+                 fmt::format("the password file {} is larger than {} KiB", file,
+                             SettingsLoader::kMaxPasswordFileBytes / 1024));
+            return;
+        }
+        if (read != FileRead::Done) {
             Fail(std::string(kPasswordFileKey), origin,
                  fmt::format("cannot read the password file {}", file));
             return;
         }
-        std::string password{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
         if (password.ends_with('\n'))
             password.pop_back();
         if (password.ends_with('\r'))
             password.pop_back();
         Store(kPasswordKey, std::move(password), file);
+    }
+
+    // The legacy layer finds its server by the key alone: without one it would run and never connect.
+    void CheckLegacyLink() {
+        if (_settings.GetBool(kLegacyLinkKey) && !_settings.Has(kLegacyKeyKey))
+            Fail(std::string(kLegacyLinkKey), _origins[std::string(kLegacyLinkKey)],
+                 fmt::format("the legacy link needs {}, which is not set", kLegacyKeyKey));
     }
 
     SettingsLoadResult Finish() { return {std::move(_settings), std::move(_errors)}; }
@@ -210,6 +225,7 @@ SettingsLoadResult SettingsLoader::Load(const SettingsSources& sources) {
     loading.ReadEnvironment(sources.environment);
     loading.ReadOverrides(sources.overrides);
     loading.ReadPasswordFile();
+    loading.CheckLegacyLink();
     return loading.Finish();
 }
 

@@ -17,7 +17,11 @@
 // the other values still load. The program prints the errors and exits when there are any.
 //
 // `devicePortalPasswordFile` names a file holding the password: after all sources are read, its
-// content (one trailing newline removed) becomes `devicePortalPassword`. Giving both is an error.
+// content (one trailing newline removed) becomes `devicePortalPassword`. Giving both is an error,
+// and so is a file over kMaxPasswordFileBytes (it is not read further).
+//
+// `legacyLink` true without `legacyDiscovery.key` is an error too: the legacy layer would start and
+// never find its server.
 namespace orvane {
 
 struct SettingError {
@@ -36,6 +40,8 @@ struct SettingsLoadResult {
 
 class SettingsLoader {
 public:
+    static constexpr std::size_t kMaxPasswordFileBytes = 64 * 1024;
+
     static SettingsLoadResult Load(const SettingsSources& sources);
 
     // $XDG_CONFIG_HOME/orvane-talk/settings.toml, else ~/.config/orvane-talk/settings.toml; empty

@@ -48,12 +48,24 @@ SettingDefinition Int(std::string_view key, std::optional<std::int64_t> value,
     return setting;
 }
 
-SettingDefinition PositiveFloat(std::string_view key, double value) {
+SettingDefinition Float(std::string_view key, double value, double minimum, double maximum) {
     SettingDefinition setting = Definition(key, SettingType::Float);
     setting.defaultValue = value;
-    setting.floatAbove = 0.0;
+    setting.floatMinimum = minimum;
+    setting.floatMaximum = maximum;
     return setting;
 }
+
+SettingDefinition Ipv4Address(std::string_view key, std::string value) {
+    SettingDefinition setting = String(key, std::move(value));
+    setting.ipv4Address = true;
+    return setting;
+}
+
+// Seconds between discovery datagrams, and of silence before a link counts as lost: from ten a
+// second (loopback tests) to an hour.
+constexpr double kShortestInterval = 0.1;
+constexpr double kLongestInterval = 3600;
 
 const std::vector<SettingDefinition>& Table() {
     static const std::vector<SettingDefinition> table = {
@@ -63,22 +75,22 @@ const std::vector<SettingDefinition>& Table() {
         String("testHeadsetAddress"),
         String("localAddressProbeHost"),
         String("recordLibraryName", "ScenarioRecords"),
-        PositiveFloat("fixedDeltaTime", 0.02),
+        Float("fixedDeltaTime", 0.02, 0.001, 1),
         Bool("legacyLink", false),
         Choice("logLevel", "debug", {"verbose", "debug", "warning", "error"}),
         String("deviceId"),
         Int("discovery.port", 47777, 1, 65535),
-        PositiveFloat("discovery.interval", 3.0),
+        Float("discovery.interval", 3.0, kShortestInterval, kLongestInterval),
         Int("discovery.handshake", std::nullopt),
-        String("discovery.broadcastAddress", "255.255.255.255"),
+        Ipv4Address("discovery.broadcastAddress", "255.255.255.255"),
         Int("transport.port", 7777, 1, 65535),
-        PositiveFloat("link.timeout", 3.0),
+        Float("link.timeout", 3.0, kShortestInterval, kLongestInterval),
         Int("legacyDiscovery.port", 47777, 1, 65535),
         Int("legacyDiscovery.key", std::nullopt, INT32_MIN, INT32_MAX),
         Int("legacyDiscovery.version", 1, INT32_MIN, INT32_MAX),
         Int("legacyDiscovery.subVersion", 1, INT32_MIN, INT32_MAX),
-        String("legacyDiscovery.broadcastAddress", "255.255.255.255"),
-        PositiveFloat("legacyDiscovery.interval", 1.0),
+        Ipv4Address("legacyDiscovery.broadcastAddress", "255.255.255.255"),
+        Float("legacyDiscovery.interval", 1.0, kShortestInterval, kLongestInterval),
         Int("legacyTransport.port", 7778, 1, 65535),
         Int("legacyFileSync.netId", 1, 1, UINT32_MAX),
         Bool("permissions.refuseRecordAudio", false),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,10 +32,13 @@ struct SettingDefinition {
     // Int: inclusive bounds.
     std::int64_t intMinimum = INT64_MIN;
     std::int64_t intMaximum = INT64_MAX;
-    // Float: values must be finite and above `floatAbove`.
-    std::optional<double> floatAbove;
+    // Float: inclusive bounds (values are finite).
+    double floatMinimum = -std::numeric_limits<double>::max();
+    double floatMaximum = std::numeric_limits<double>::max();
     // String: the allowed values; empty allows any text.
     std::vector<std::string_view> choices;
+    // String: a dotted-decimal IPv4 address ("192.168.1.255"); names are not resolved.
+    bool ipv4Address = false;
     // Its value is registered with the log's redaction and never shown in an error.
     bool secret = false;
 };

@@ -35,7 +35,8 @@ ENetAddress ToEnet(const Ipv4Endpoint& endpoint) {
 NetResult<std::unique_ptr<EnetTransport>> EnetTransport::Create(const Ipv4Endpoint& local, std::size_t peers,
                                                                 EnetTransportOptions options,
                                                                 EventCallback onEvent) {
-    assert(options.timeout.count() > 0 && onEvent);
+    assert(options.timeout.count() > 0 && options.timeout <= EnetTransportOptions::kLongestTimeout &&
+           onEvent);
     if (!InitializeEnet())
         return NetFailure<std::string>{"ENet could not be initialised"};
     const ENetAddress address = ToEnet(local);

@@ -26,8 +26,11 @@ struct _ENetPeer;
 namespace orvane {
 
 struct EnetTransportOptions {
+    // ENet's clock is 32-bit milliseconds and a silence is measured on half of it.
+    static constexpr std::chrono::milliseconds kLongestTimeout{0x7fffffff};
+
     // A peer that stays silent this long is reported disconnected; a connection attempt that gets
-    // no answer this long fails the same way.
+    // no answer this long fails the same way. 1 ms up to kLongestTimeout.
     std::chrono::milliseconds timeout{3000};
     // Peers a server accepts at once (ENet's limit is 4095).
     std::size_t maxConnections = 32;

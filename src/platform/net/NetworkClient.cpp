@@ -82,7 +82,9 @@ bool NetworkClient::RegisterTemplate(GameObject& original) {
 
 bool NetworkClient::Connect(std::string_view uri, EnetTransportOptions options) {
     if (_state != ClientState::Inactive) {
-        log::Warning("Client start toward {} refused: the client is already {}.", uri, StateName(_state));
+        // Every discovery reply with the right handshake asks for a start: rate-limited.
+        static log::LogRateLimit refused("refused client starts");
+        refused.Warning("Client start toward {} refused: the client is already {}.", uri, StateName(_state));
         return false;
     }
     NetResult<NetworkUri> parsed = NetworkUri::Parse(uri);

@@ -28,12 +28,12 @@ enum class ClientState { Inactive, Connecting, Connected };
 // asks for its player object, spawns the objects the server shows it from registered templates,
 // applies their state, runs the client calls addressed to them, and sends commands and voice.
 //
-// Connect is refused, with a logged warning, while the client is connecting or connected. Every
-// transport event reaches the scene through the main-thread queue. When the link goes (lost, or a
-// connection attempt that failed), the objects this client spawned are destroyed, the client is
-// inactive again and onDisconnected runs; Disconnect does the same without onDisconnected. A
-// message from the server that is malformed, unknown, or names an unknown template, object or
-// component is logged and dropped.
+// Connect is refused, with a logged warning (rate-limited: every discovery reply asks), while the
+// client is connecting or connected. Every transport event reaches the scene through the
+// main-thread queue. When the link goes (lost, or a connection attempt that failed), the objects
+// this client spawned are destroyed, the client is inactive again and onDisconnected runs;
+// Disconnect does the same without onDisconnected. A message from the server that is malformed,
+// unknown, or names an unknown template, object or component is logged and dropped.
 //
 // Templates are objects of this scene, best kept inactive: a spawn copies one ("NAME(Clone)"),
 // sets its identity and state, then activates the copy. Main thread only; the queue must outlive

@@ -37,7 +37,8 @@ protected:
 
 TEST_F(SettingsLoaderTest, FileThenEnvironmentThenOverridesWin) {
     _sources.configFile = Write("a.toml", "devicePortalUser = \"file\"\nlegacyLink = true\n"
-                                          "[discovery]\nport = 1000\ninterval = 5\nhandshake = 42\n");
+                                          "[discovery]\nport = 1000\ninterval = 5\nhandshake = 42\n"
+                                          "[legacyDiscovery]\nkey = 7\n");
     _sources.environment["ORVANE_DISCOVERY_PORT"] = "2000";
     _sources.environment["ORVANE_DEVICE_PORTAL_USER"] = "env";
     _sources.overrides = {"discovery.port=3000", "discovery.port=3001", "recordLibraryName=Lib=1"};
@@ -75,7 +76,7 @@ TEST_F(SettingsLoaderTest, EveryErrorNamesTheKeyAndWhereItCameFrom) {
     std::vector<std::string> expected = {
         // A file's keys are visited in key order.
         file + ":2: colour: unknown setting",
-        file + ":5: discovery.interval: -1 is out of range: must be above 0",
+        file + ":5: discovery.interval: -1 is out of range 0.1..3600",
         file + ":4: discovery.port: expected integer, got string",
         file + ":8: logLevel: expected string, got table",
         file + ":6: video: unknown setting",
@@ -147,6 +148,34 @@ TEST_F(SettingsLoaderTest, PasswordFileErrorsNameTheKeyAndItsOrigin) {
     ASSERT_EQ(both.size(), 1u);
     EXPECT_EQ(both[0].key, "devicePortalPasswordFile");
     EXPECT_NE(both[0].problem.find("not both"), std::string::npos);
+}
+
+TEST_F(SettingsLoaderTest, APasswordFileOverItsBoundIsRefusedUnread) {
+    const std::string password(SettingsLoader::kMaxPasswordFileBytes - 1, 'p');
+    _sources.overrides = {"devicePortalPasswordFile=" + Write("password", password + "\n")};
+    EXPECT_TRUE(Load().errors.empty()) << "a file of the bound is read";
+
+    _sources.overrides = {"devicePortalPasswordFile=" + Write("password", password + "pp")};
+    auto [settings, errors] = Load();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].key, "devicePortalPasswordFile");
+    EXPECT_NE(errors[0].problem.find("larger than 64 KiB"), std::string::npos) << errors[0].Text();
+    EXPECT_FALSE(settings.Has("devicePortalPassword"));
+}
+
+// The legacy layer finds its server only by the key: without one it would start and never connect.
+TEST_F(SettingsLoaderTest, TheLegacyLinkWithoutItsDiscoveryKeyIsAnError) {
+    _sources.configFile = Write("a.toml", "legacyLink = true\n");
+    auto errors = Load().errors;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Text(),
+              _sources.configFile +
+                  ":1: legacyLink: the legacy link needs legacyDiscovery.key, which is not set");
+
+    _sources.overrides = {"legacyDiscovery.key=-5"};
+    EXPECT_TRUE(Load().errors.empty());
+    _sources.overrides = {"legacyLink=false"};
+    EXPECT_TRUE(Load().errors.empty());
 }
 
 TEST_F(SettingsLoaderTest, SecretValuesNeverAppearInErrors) {

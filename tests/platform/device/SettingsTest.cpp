@@ -57,8 +57,8 @@ TEST(SettingsTest, RefusedValuesSayWhyAndKeepTheOldValue) {
         {"discovery.port", "4.5", "not an integer"},
         {"discovery.handshake", "9223372036854775808", "out of range"},
         {"link.timeout", "1e999", "out of range"},
-        {"fixedDeltaTime", "0", "must be above 0"},
-        {"fixedDeltaTime", "-1", "must be above 0"},
+        {"fixedDeltaTime", "0", "out of range"},
+        {"fixedDeltaTime", "-1", "out of range"},
         {"fixedDeltaTime", "nan", "not a finite number"},
         {"fixedDeltaTime", "fast", "not a number"},
         {"legacyLink", "yes", "not a bool"},
@@ -75,6 +75,63 @@ TEST(SettingsTest, RefusedValuesSayWhyAndKeepTheOldValue) {
     EXPECT_TRUE(settings.TrySet("discovery.port", std::string("80")));
     EXPECT_TRUE(settings.TrySet("legacyLink", std::int64_t{1}));
     EXPECT_EQ(settings.GetInt("discovery.port"), 47777);
+}
+
+// Values that pass a type check but that the program cannot run with: a step that rounds to 0 ns
+// or overflows, a timeout that wraps ENet's 32-bit milliseconds, an address discovery cannot send to.
+TEST(SettingsTest, ValuesTheProgramCannotRunWithAreRefusedWithTheirRange) {
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fixedDeltaTime", "1e-9", "1e-09 is out of range 0.001..1"},
+        {"fixedDeltaTime", "4e-10", "out of range 0.001..1"},
+        {"fixedDeltaTime", "1e10", "out of range 0.001..1"},
+        {"fixedDeltaTime", "1e300", "out of range 0.001..1"},
+        {"link.timeout", "1e300", "out of range 0.1..3600"},
+        {"link.timeout", "1e-300", "out of range 0.1..3600"},
+        {"link.timeout", "0.0005", "out of range 0.1..3600"},
+        {"link.timeout", "4294967.296", "out of range 0.1..3600"},
+        {"link.timeout", "8589934.592", "out of range 0.1..3600"},
+        {"discovery.interval", "0.001", "out of range 0.1..3600"},
+        {"discovery.interval", "1e300", "out of range 0.1..3600"},
+        {"legacyDiscovery.interval", "0.01", "out of range 0.1..3600"},
+        {"legacyDiscovery.interval", "1e10", "out of range 0.1..3600"},
+        {"transport.port", "65536", "out of range 1..65535"},
+        {"legacyDiscovery.port", "0", "out of range 1..65535"},
+        {"legacyTransport.port", "-1", "out of range 1..65535"},
+        {"legacyDiscovery.key", "2147483648", "out of range -2147483648..2147483647"},
+        {"legacyDiscovery.version", "-2147483649", "out of range"},
+        {"legacyDiscovery.subVersion", "4294967296", "out of range"},
+        {"legacyFileSync.netId", "0", "out of range 1..4294967295"},
+        {"legacyFileSync.netId", "4294967296", "out of range 1..4294967295"},
+        {"discovery.broadcastAddress", "not-an-address", "\"not-an-address\" is not an IPv4 address"},
+        {"discovery.broadcastAddress", "", "not an IPv4 address"},
+        {"discovery.broadcastAddress", "10.0.0.300", "not an IPv4 address"},
+        {"discovery.broadcastAddress", "10.0.0.255 ", "not an IPv4 address"},
+        {"discovery.broadcastAddress", "broadcast.example", "not an IPv4 address"},
+        {"legacyDiscovery.broadcastAddress", "255.255.255", "not an IPv4 address"},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        auto refusal = settings.TrySetText(c.key, c.text);
+        ASSERT_TRUE(refusal) << c.key << "=" << c.text;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+    }
+    // The ends of each range are values.
+    Settings settings;
+    for (const auto& [key, text] :
+         std::vector<std::pair<const char*, const char*>>{{"fixedDeltaTime", "0.001"},
+                                                          {"fixedDeltaTime", "1"},
+                                                          {"link.timeout", "0.1"},
+                                                          {"link.timeout", "3600"},
+                                                          {"discovery.interval", "0.1"},
+                                                          {"legacyDiscovery.interval", "3600"},
+                                                          {"discovery.broadcastAddress", "127.255.255.255"},
+                                                          {"legacyDiscovery.broadcastAddress", "10.0.0.255"}})
+        EXPECT_EQ(settings.TrySetText(key, text), std::nullopt) << key << "=" << text;
 }
 
 TEST(SettingsTest, PasswordIsRedactedFromLogsAndHiddenInRefusals) {
@@ -100,6 +157,16 @@ TEST(SettingsTest, EnvironmentNamesFollowTheDocumentedMappingAndAreUnique) {
         EXPECT_TRUE(names.insert(SettingEnvironmentName(setting.key)).second) << setting.key;
     for (auto other : NonSettingEnvironmentNames())
         EXPECT_FALSE(names.contains(std::string(other))) << other;
+}
+
+// Every float is a duration somewhere: unbounded, 1e300 or 1e-300 would overflow or round to 0.
+TEST(SettingsTest, EveryFloatSettingIsBoundedAboveZero) {
+    for (const auto& setting : SettingsSchema()) {
+        if (setting.type != SettingType::Float)
+            continue;
+        EXPECT_GT(setting.floatMinimum, 0.0) << setting.key;
+        EXPECT_LE(setting.floatMaximum, 86400.0) << setting.key;
+    }
 }
 
 TEST(SettingsTest, EveryBuiltInValueFitsItsOwnSchema) {
