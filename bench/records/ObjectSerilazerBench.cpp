@@ -8,7 +8,7 @@
 // the peak while it runs (the process's high-water mark, reset first). With
 // ORVANE_BENCH_WRITE_SHARED set to a folder it also writes each payload there, as
 // shared-string-N.bin, for shared-string-memory.sh to hand to orvane-nrbf.
-#include "records/NrbfWriter.h"
+#include "PayloadBuilder.h"
 #include "records/ObjectSerilazer.h"
 
 #include <benchmark/benchmark.h>
@@ -48,71 +48,6 @@ Bytes ThousandPatients() {
     return *ObjectSerilazer::SerializeToByteArray(std::make_shared<CharactersToLoad>(list));
 }
 
-// A patient list written as a formatter may write it (untyped members), whose patients' three texts
-// are all one string record of `textBytes` bytes: the first patient defines it, every other text
-// refers to it.
-Bytes SharedStringPayload(std::int32_t patients, std::size_t textBytes) {
-    using R = NrbfRecordType;
-    constexpr std::int32_t kLibrary = 2, kList = 3, kItems = 4, kFirstPatient = 5, kText = 6;
-    NrbfWriter out;
-    const auto reference = [&](std::int32_t id) {
-        out.Record(R::MemberReference);
-        out.Int32(id);
-    };
-    const auto int32Member = [&](std::int32_t value) {
-        out.Record(R::MemberPrimitiveTyped);
-        out.Byte(static_cast<std::uint8_t>(NrbfPrimitiveType::Int32));
-        out.Int32(value);
-    };
-    out.Record(R::SerializedStreamHeader);
-    for (const std::int32_t field : {1, -1, 1, 0})
-        out.Int32(field);
-    out.Record(R::BinaryLibrary);
-    out.Int32(kLibrary);
-    out.String("ScenarioRecords, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null");
-    out.Record(R::ClassWithMembers);
-    out.Int32(1);
-    out.String("CharactersToLoad");
-    out.Int32(1);
-    out.String("_patients");
-    out.Int32(kLibrary);
-    reference(kList);
-    out.Record(R::SystemClassWithMembers);
-    out.Int32(kList);
-    out.String("System.Collections.Generic.List`1[[CharacterToLoad, ScenarioRecords, Version=0.0.0.0, "
-               "Culture=neutral, PublicKeyToken=null]]");
-    out.Int32(3);
-    for (const std::string_view member : {"_items", "_size", "_version"})
-        out.String(member);
-    reference(kItems);
-    int32Member(patients);
-    int32Member(0);
-    out.Record(R::ArraySingleObject);
-    out.Int32(kItems);
-    out.Int32(patients);
-    out.Record(R::ClassWithMembers);
-    out.Int32(kFirstPatient);
-    out.String("CharacterToLoad");
-    out.Int32(3);
-    for (const std::string_view member : {"patientName", "modelName", "clothingOptions"})
-        out.String(member);
-    out.Int32(kLibrary);
-    out.Record(R::BinaryObjectString);
-    out.Int32(kText);
-    out.String(std::string(textBytes, 'x'));
-    reference(kText);
-    reference(kText);
-    for (std::int32_t patient = 1; patient < patients; ++patient) {
-        out.Record(R::ClassWithId);
-        out.Int32(kText + patient);
-        out.Int32(kFirstPatient);
-        for (int field = 0; field < 3; ++field)
-            reference(kText);
-    }
-    out.Record(R::MessageEnd);
-    return out.Take();
-}
-
 // A line of /proc/self/status, in kB ("VmRSS", "VmHWM").
 double StatusMegabytes(std::string_view key) {
     std::ifstream status("/proc/self/status");
@@ -146,10 +81,12 @@ BENCHMARK(DecodeThousandPatients);
 
 void DecodeSharedString(benchmark::State& state) {
     const auto patients = static_cast<std::int32_t>(state.range(0));
-    const Bytes payload = SharedStringPayload(patients, 100000);
+    const Bytes payload = test::SharedStringPayload(patients, 100000);
     if (const char* folder = std::getenv("ORVANE_BENCH_WRITE_SHARED"))
-        std::ofstream(std::string(folder) + "/shared-string-" + std::to_string(patients) + ".bin", std::ios::binary)
-            .write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
+        std::ofstream(std::string(folder) + "/shared-string-" + std::to_string(patients) + ".bin",
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(payload.data()),
+                   static_cast<std::streamsize>(payload.size()));
     const double resident = StatusMegabytes("VmRSS");
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the high-water mark to the current size
     Decode(state, payload, static_cast<std::size_t>(patients));
