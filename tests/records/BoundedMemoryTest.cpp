@@ -1,13 +1,19 @@
-// Payloads whose texts are one long string referred to by every patient: decoding them must
-// take memory in step with the payload, not with its references. Each case runs in a child
-// process whose address space is capped a little above the test's own, so a decoder that copied
-// the text into every field fails there with bad_alloc.
+// Payloads whose texts are one long string referred to by every patient: decoding them, and
+// printing them with orvane-nrbf, must take memory in step with the payload, not with its
+// references. Each case runs in a child process whose address space is capped a little above the
+// test's own, so a decoder that copied the text into every field, or a tool that held its whole
+// output, fails there with bad_alloc.
 #include "PayloadBuilder.h"
+#include "nrbf/NrbfTool.h"
 #include "records/ObjectSerilazer.h"
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +65,22 @@ bool SucceedsWithin(std::size_t allowance, const std::function<bool()>& work) {
     return code == 0;
 }
 
+// Counts what is written and keeps nothing.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+
+protected:
+    int_type overflow(int_type c) override {
+        ++count;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count += static_cast<std::size_t>(n);
+        return n;
+    }
+};
+
 class BoundedMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +98,24 @@ TEST_F(BoundedMemoryTest, TenThousandPatientsSharingAOneMegabyteTextDecodeAndSta
         const CharacterList& patients = *characters->GetPatients();
         return patients.size() == 10000 && patients.back()->clothingOptions->size() == kMegabyte;
     }));
+}
+
+TEST_F(BoundedMemoryTest, TheToolPrintsAThousandPatientsSharingOneTextWithoutHoldingTheOutput) {
+    constexpr std::size_t kText = 32 * 1024;
+    const auto payload = test::SharedStringPayload(1000, kText);
+    const std::string path = ::testing::TempDir() + "orvane_bounded_" + std::to_string(getpid()) + ".bin";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(payload.data()), static_cast<std::streamsize>(payload.size()));
+    EXPECT_TRUE(SucceedsWithin(64 * kMegabyte, [&] {
+        CountingBuffer printed;
+        std::ostream out(&printed);
+        std::ostringstream err;
+        const char* argv[] = {"orvane-nrbf", "decode", "--as", "CharactersToLoad", path.c_str()};
+        const int status = NrbfTool::Run(5, argv, out, err);
+        // Every one of the 3,000 texts is printed in full.
+        return status == 0 && printed.count > 3000 * kText;
+    }));
+    std::remove(path.c_str());
 }
 
 } // namespace

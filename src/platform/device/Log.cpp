@@ -46,9 +46,8 @@ std::string RedactLocked(const std::vector<std::string>& secrets, std::string_vi
     return text;
 }
 
-// A line stays one line: control characters (texts from peers, file names, FFmpeg's messages)
-// are written as escapes, so no outside text can start a forged line or drive the terminal. Tabs
-// and UTF-8 pass unchanged.
+} // namespace
+
 std::string EscapeControls(std::string text) {
     const auto isControl = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; };
     if (std::none_of(text.begin(), text.end(), [&](char c) { return isControl(static_cast<unsigned char>(c)); }))
@@ -68,6 +67,8 @@ std::string EscapeControls(std::string text) {
     }
     return escaped;
 }
+
+namespace {
 
 spdlog::level::level_enum SpdLevel(Level level) {
     switch (level) {

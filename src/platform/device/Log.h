@@ -37,6 +37,11 @@ void Write(Level level, std::string_view line);
 // reason in `error` when the file cannot be opened.
 bool OpenFile(const std::string& path, std::string& error);
 
+// `text` as one line: control characters other than tabs become escapes ("\n", "\r", "\x1b"),
+// UTF-8 passes unchanged. So no outside text (a peer's, a file name, a payload's) can start a
+// forged line or drive the terminal: every log line passes through it, and so do tools' lines.
+std::string EscapeControls(std::string text);
+
 // Every later line has each occurrence of `secret` replaced by "***". Empty secrets are ignored.
 void AddSecret(std::string secret);
 std::string Redact(std::string_view line);
