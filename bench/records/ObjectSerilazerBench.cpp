@@ -2,6 +2,13 @@
 // compare-mono.sh runs the same decodes in Mono's binary formatter and prints the ratio; it
 // hands over the 1,000-patient payload that Mono wrote in ORVANE_BENCH_THOUSAND_PAYLOAD, so
 // both sides decode the same bytes. Without it the payload comes from our own encoder.
+//
+// DecodeSharedString/N measures memory: N patients whose three texts all refer to one string
+// record of 100,000 bytes. Its counters give the resident memory when the benchmark starts and
+// the peak while it runs (the process's high-water mark, reset first). With
+// ORVANE_BENCH_WRITE_SHARED set to a folder it also writes each payload there, as
+// shared-string-N.bin, for shared-string-memory.sh to hand to orvane-nrbf.
+#include "PayloadBuilder.h"
 #include "records/ObjectSerilazer.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace orvane {
 namespace {
@@ -40,6 +48,15 @@ Bytes ThousandPatients() {
     return *ObjectSerilazer::SerializeToByteArray(std::make_shared<CharactersToLoad>(list));
 }
 
+// A line of /proc/self/status, in kB ("VmRSS", "VmHWM").
+double StatusMegabytes(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024;
+    return 0;
+}
+
 void Decode(benchmark::State& state, const Bytes& payload, std::size_t patients) {
     for (auto _ : state) {
         auto characters = ObjectSerilazer::Deserialize<CharactersToLoad>(payload);
@@ -61,6 +78,23 @@ void DecodeThousandPatients(benchmark::State& state) {
     Decode(state, payload, 1000);
 }
 BENCHMARK(DecodeThousandPatients);
+
+void DecodeSharedString(benchmark::State& state) {
+    const auto patients = static_cast<std::int32_t>(state.range(0));
+    const Bytes payload = test::SharedStringPayload(patients, 100000);
+    if (const char* folder = std::getenv("ORVANE_BENCH_WRITE_SHARED"))
+        std::ofstream(std::string(folder) + "/shared-string-" + std::to_string(patients) + ".bin",
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(payload.data()),
+                   static_cast<std::streamsize>(payload.size()));
+    const double resident = StatusMegabytes("VmRSS");
+    std::ofstream("/proc/self/clear_refs") << "5"; // resets the high-water mark to the current size
+    Decode(state, payload, static_cast<std::size_t>(patients));
+    state.counters["payload_KB"] = static_cast<double>(payload.size()) / 1024;
+    state.counters["start_MB"] = resident;
+    state.counters["peak_MB"] = StatusMegabytes("VmHWM");
+}
+BENCHMARK(DecodeSharedString)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void EncodeThousandPatients(benchmark::State& state) {
     static const auto characters = ObjectSerilazer::Deserialize<CharactersToLoad>(ThousandPatients());

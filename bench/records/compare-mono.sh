@@ -33,7 +33,7 @@ mono_thousand=$(echo "$mono_times" | sed -n 2p | awk '{print $2}')
 # Microseconds per decode of one benchmark from Google Benchmark's CSV output.
 ours() {
   ORVANE_BENCH_THOUSAND_PAYLOAD="$work/thousand.bin" "$build/bench/orvane_records_bench" \
-    --benchmark_filter='^Decode' --benchmark_format=csv --benchmark_repetitions=5 \
+    --benchmark_filter='^Decode(Two|Thousand)Patients$' --benchmark_format=csv --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true 2>/dev/null |
     awk -F, -v name="\"$1_median\"" '$1 == name { t = $3; u = $5; gsub(/"/, "", u);
       if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; print t }'

@@ -1,7 +1,7 @@
 #include "records/NrbfDecoder.h"
 
+#include "records/NrbfLimits.h"
 #include "records/TypeName.h"
-#include "records/Utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,6 +18,7 @@ constexpr std::string_view kSystemLibrary = "mscorlib";
 constexpr std::string_view kListClass = "System.Collections.Generic.List`1";
 constexpr std::string_view kDictionaryClass = "System.Collections.Generic.Dictionary`2";
 constexpr std::string_view kPairClass = "System.Collections.Generic.KeyValuePair`2";
+constexpr std::string_view kComparerClass = "System.Collections.Generic.GenericEqualityComparer`1";
 constexpr std::string_view kStringClass = "System.String";
 
 using FieldType = NrbfDecoder::FieldType;
@@ -69,6 +70,7 @@ std::span<const FieldName> FieldsOf(RecordClass recordClass) {
         return kDictionaryFields;
     case RecordClass::StatePair:
         return kPairFields;
+    case RecordClass::StateComparer:
     case RecordClass::Unknown:
         break;
     }
@@ -109,15 +111,6 @@ std::uint32_t Start(std::string_view text, std::span<const std::uint8_t> payload
     return static_cast<std::uint32_t>(reinterpret_cast<const std::uint8_t*>(text.data()) - payload.data());
 }
 
-void SetText(std::string_view text, NullableString& field) {
-    if (!Utf8::IsValid(text))
-        field = Utf8::Sanitized(text);
-    else if (field)
-        field->assign(text);
-    else
-        field.emplace(text);
-}
-
 std::string KindName(NrbfIdTable::Kind kind) {
     return kind == NrbfIdTable::Kind::Library ? "a library" : "an array";
 }
@@ -129,9 +122,10 @@ NrbfDecoder::NrbfDecoder(std::span<const std::uint8_t> payload, std::string_view
     : _payload(payload), _reader(payload), _libraryName(libraryName), _ids(payload.size(), memory),
       _members(memory), _classes(memory), _instances(memory), _details(memory), _arrays(memory),
       _elements(memory), _frames(memory), _scratch(memory), _pendingTexts(memory), _libraries(memory),
-      _patientBlocks(memory), _owners(memory), _keys(memory) {
+      _strings(memory), _patients(memory), _texts(memory), _owners(memory), _keys(memory) {
     // Sized for a list of short-named patients, so large lists do not regrow.
     _instances.reserve(8 + payload.size() / 48);
+    _strings.reserve(8 + payload.size() / 16);
     _members.reserve(32);
     _classes.reserve(8);
     _details.reserve(8);
@@ -140,7 +134,7 @@ NrbfDecoder::NrbfDecoder(std::span<const std::uint8_t> payload, std::string_view
 
 std::shared_ptr<Record> NrbfDecoder::Decode(std::span<const std::uint8_t> payload, RecordClass expected,
                                             std::string_view libraryName, std::pmr::memory_resource* memory) {
-    if (payload.size() > std::numeric_limits<std::int32_t>::max())
+    if (payload.size() > NrbfLimits::kMaxPayloadBytes)
         NrbfReader::Fail(0, "payload larger than 2 GiB");
     return NrbfDecoder(payload, libraryName, memory).Decode(expected);
 }
@@ -229,12 +223,29 @@ void NrbfDecoder::ReadLibrary(std::uint32_t offset) {
 
 NrbfDecoder::Value NrbfDecoder::ReadStringRecord(std::uint32_t offset) {
     const std::int32_t id = _reader.ReadInt32();
-    const auto prefix = static_cast<std::uint32_t>(_reader.Offset());
     const std::string_view text = _reader.ReadString();
-    _ids.Add(id, {.data = prefix, .kind = Kind::String}, offset);
-    return {.kind = Value::Kind::String,
-            .offset = offset,
-            .data = (std::uint64_t{Start(text, _payload)} << 32) | text.size()};
+    return {.kind = Value::Kind::String, .offset = offset, .data = AddString(id, offset, text)};
+}
+
+std::uint32_t NrbfDecoder::AddString(std::int32_t id, std::uint32_t offset, std::string_view text) {
+    const auto index = static_cast<std::uint32_t>(_strings.size());
+    _ids.Add(id, {.data = index, .kind = Kind::String}, offset);
+    _strings.push_back({.start = Start(text, _payload), .size = static_cast<std::uint32_t>(text.size())});
+    return index;
+}
+
+NullableString NrbfDecoder::SharedText(std::uint32_t index) {
+    StringRecord& record = _strings[index];
+    if (!record.text) {
+        // A block holds no more texts than the string records read and still to come can need
+        // (a string record takes six bytes at least).
+        constexpr std::size_t kMinStringBytes = 6;
+        record.text = _texts.Add(_strings.size() - _sharedTexts + _reader.Remaining() / kMinStringBytes,
+                                 reinterpret_cast<const char*>(_payload.data()) + record.start, record.size);
+        record.block = _texts.LastBlock();
+        ++_sharedTexts;
+    }
+    return NullableString(std::shared_ptr<const std::string>(_texts.Share(record.block, record.text)));
 }
 
 std::string_view NrbfDecoder::StringAt(std::uint32_t prefix) const {
@@ -330,7 +341,8 @@ std::int32_t NrbfDecoder::ReadClassRecord(NrbfRecordType type, std::uint32_t off
 
 // A .NET reader loads the class of every record it meets, reached from the root or not: a class
 // of a library other than the system's and the record library's cannot be found, nor can a
-// record library class that is not a record. Other system classes are read and dropped.
+// record library class that is not a record, nor a system class other than the records'
+// containers.
 RecordClass NrbfDecoder::Classify(std::string_view name, std::string_view library,
                                   std::uint32_t offset) const {
     const std::string_view simpleLibrary = TypeName::SimpleLibraryName(library);
@@ -345,6 +357,13 @@ RecordClass NrbfDecoder::Classify(std::string_view name, std::string_view librar
                                          Quoted(simpleLibrary));
         return recordClass;
     }
+    const RecordClass recordClass = SystemClass(name);
+    if (recordClass == RecordClass::Unknown)
+        NrbfReader::Fail(offset, "class " + Quoted(name) + " is not a system class the decoder knows");
+    return recordClass;
+}
+
+RecordClass NrbfDecoder::SystemClass(std::string_view name) const {
     std::string_view base;
     TypeName::Arguments arguments;
     if (!TypeName::SplitGeneric(name, base, arguments))
@@ -355,6 +374,8 @@ RecordClass NrbfDecoder::Classify(std::string_view name, std::string_view librar
     if (base == kListClass && arguments.count == 1 &&
         isRecord(arguments.items[0], RecordClass::CharacterToLoad))
         return RecordClass::PatientList;
+    if (base == kComparerClass && arguments.count == 1 && arguments.items[0].type == kStringClass)
+        return RecordClass::StateComparer;
     const bool stringToState = arguments.count == 2 && arguments.items[0].type == kStringClass &&
                                isRecord(arguments.items[1], RecordClass::ClinicalState);
     if (base == kDictionaryClass && stringToState)
@@ -404,10 +425,11 @@ void NrbfDecoder::AddInstance(std::int32_t id, std::uint32_t offset, std::uint32
     instance.classIndex = classIndex;
     const Class& info = _classes[classIndex];
     if (info.recordClass == RecordClass::CharacterToLoad) {
-        if (_patientBlockUsed == _patientBlockSize)
-            AddPatientBlock();
-        instance.aux = static_cast<std::uint32_t>(_patientBlocks.size() - 1);
-        instance.target = &_patientBlocks.back()[_patientBlockUsed++];
+        // A block holds no more patients than the rest of the payload can (a patient record takes
+        // twelve bytes at least), so a short list wastes little.
+        constexpr std::size_t kMinPatientBytes = 12;
+        instance.target = _patients.Add(_reader.Remaining() / kMinPatientBytes + 1);
+        instance.aux = _patients.LastBlock();
     } else {
         AddDetails(instance, offset, info.recordClass);
     }
@@ -415,19 +437,6 @@ void NrbfDecoder::AddInstance(std::int32_t id, std::uint32_t offset, std::uint32
     const std::uint32_t next = _frames.empty() ? ReadSimpleMembers(index, 0, info.memberCount) : 0;
     if (next < info.memberCount)
         _frames.push_back({index, next, info.memberCount - next, 0, false});
-}
-
-// Patient blocks grow from 4 to 256 patients and never exceed what the remaining bytes can hold (a
-// patient record takes twelve bytes at least), so a short list wastes little.
-void NrbfDecoder::AddPatientBlock() {
-    constexpr std::uint32_t kMaxPerBlock = 256;
-    constexpr std::size_t kMinPatientBytes = 12;
-    const std::size_t fits = _reader.Remaining() / kMinPatientBytes + 1;
-    _patientBlockSize = static_cast<std::uint32_t>(
-        std::min<std::size_t>(std::clamp(2 * _patientBlockSize, 4u, kMaxPerBlock), fits));
-    // Default-constructed, without zero-filling the block first.
-    _patientBlocks.push_back(std::make_shared_for_overwrite<CharacterToLoad[]>(_patientBlockSize));
-    _patientBlockUsed = 0;
 }
 
 void NrbfDecoder::AddDetails(Instance& instance, std::uint32_t offset, RecordClass recordClass) {
@@ -467,9 +476,9 @@ std::int32_t NrbfDecoder::ReadBinaryArray(std::uint32_t offset) {
         if (dimension < 0)
             NrbfReader::Fail(lengthOffset, "negative array length " + std::to_string(dimension));
         length *= static_cast<std::uint64_t>(dimension);
-        if (length > kMaxArrayLength)
-            NrbfReader::Fail(lengthOffset,
-                             "array longer than " + std::to_string(kMaxArrayLength) + " elements");
+        if (length > NrbfLimits::kMaxArrayLength)
+            NrbfReader::Fail(lengthOffset, "array longer than " +
+                                               std::to_string(NrbfLimits::kMaxArrayLength) + " elements");
     }
     const bool hasLowerBounds = arrayType == NrbfArrayType::SingleOffset ||
                                 arrayType == NrbfArrayType::JaggedOffset ||
@@ -493,8 +502,9 @@ std::int32_t NrbfDecoder::ReadSingleArray(NrbfRecordType type, std::uint32_t off
     const std::int32_t length = _reader.ReadInt32();
     if (length < 0)
         NrbfReader::Fail(lengthOffset, "negative array length " + std::to_string(length));
-    if (static_cast<std::uint32_t>(length) > kMaxArrayLength)
-        NrbfReader::Fail(lengthOffset, "array longer than " + std::to_string(kMaxArrayLength) + " elements");
+    if (static_cast<std::uint32_t>(length) > NrbfLimits::kMaxArrayLength)
+        NrbfReader::Fail(lengthOffset,
+                         "array longer than " + std::to_string(NrbfLimits::kMaxArrayLength) + " elements");
     if (type == NrbfRecordType::ArraySinglePrimitive)
         AddArray(id, offset, static_cast<std::uint32_t>(length), NrbfBinaryType::Primitive,
                  _reader.ReadPrimitiveType());
@@ -601,12 +611,9 @@ bool NrbfDecoder::ReadTextInPlace(NullableString& target) {
     const std::span<const std::uint8_t> record = _reader.ReadSpan(kHead + length);
     std::int32_t id;
     std::memcpy(&id, record.data() + 1, 4);
-    _ids.Add(id, {.data = offset + kHead - 1, .kind = Kind::String}, offset);
     const std::string_view text(reinterpret_cast<const char*>(record.data()) + kHead, length);
-    if (!target && Utf8::IsValid(text))
-        target.emplace(text); // the common case, without a call
-    else
-        SetText(text, target);
+    NrbfReader::RequireUtf8(text, offset + kHead);
+    target = SharedText(AddString(id, offset, text));
     return true;
 }
 
@@ -755,15 +762,14 @@ void NrbfDecoder::StoreText(std::uint32_t instance, int field, const Value& valu
         TextField(_instances[instance], ClassOf(instance), field).reset();
         return;
     case Value::Kind::String:
-        SetText({reinterpret_cast<const char*>(_payload.data()) + (value.data >> 32),
-                 static_cast<std::uint32_t>(value.data)},
-                TextField(_instances[instance], ClassOf(instance), field));
+        TextField(_instances[instance], ClassOf(instance), field) =
+            SharedText(static_cast<std::uint32_t>(value.data));
         return;
     case Value::Kind::Reference: {
         const auto id = static_cast<std::int32_t>(value.data);
         const NrbfIdTable::Entry entry = _ids.Find(id);
         if (entry.kind == Kind::String) {
-            SetText(StringAt(entry.data), TextField(_instances[instance], ClassOf(instance), field));
+            TextField(_instances[instance], ClassOf(instance), field) = SharedText(entry.data);
             return;
         }
         if (entry.kind == Kind::Absent) {
@@ -858,8 +864,8 @@ void NrbfDecoder::PatchTexts() {
         if (entry.kind != Kind::String)
             NrbfReader::Fail(pending.offset, "member " + Quoted(MemberName(pending.instance, pending.field)) +
                                                  " holds no string");
-        SetText(StringAt(entry.data),
-                TextField(_instances[pending.instance], ClassOf(pending.instance), pending.field));
+        TextField(_instances[pending.instance], ClassOf(pending.instance), pending.field) =
+            SharedText(entry.data);
     }
 }
 
@@ -901,7 +907,7 @@ std::uint32_t NrbfDecoder::ResolveInstance(const Link& link, RecordClass expecte
 
 std::shared_ptr<CharacterToLoad> NrbfDecoder::Patient(std::uint32_t instance) const {
     const Instance& patient = _instances[instance];
-    return {_patientBlocks[patient.aux], static_cast<CharacterToLoad*>(patient.target)};
+    return _patients.Share(patient.aux, static_cast<CharacterToLoad*>(patient.target));
 }
 
 template <typename T> std::shared_ptr<T> NrbfDecoder::Owned(std::uint32_t instance) const {
@@ -935,8 +941,8 @@ std::shared_ptr<CharacterList> NrbfDecoder::BindPatientList(const Link& link) co
             const NrbfIdTable::Entry found = _ids.Find(element.id);
             if (found.kind == Kind::Instance && ClassOf(found.data) == RecordClass::CharacterToLoad) {
                 const Instance& patient = _instances[found.data];
-                patients->emplace_back(_patientBlocks[patient.aux],
-                                       static_cast<CharacterToLoad*>(patient.target));
+                patients->push_back(
+                    _patients.Share(patient.aux, static_cast<CharacterToLoad*>(patient.target)));
                 continue;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/CharactersToLoad.h"
+#include "records/NrbfBlocks.h"
 #include "records/NrbfIdTable.h"
 #include "records/NrbfReader.h"
 #include "records/PatientClinicalStates.h"
@@ -22,20 +23,22 @@
 //
 // Classes bind by (library simple name, class name); the record library's simple name is a
 // parameter and version, culture and key token are not compared. Members bind by name, so their
-// order does not matter; members a record does not know are ignored. Objects of other system
-// classes are read and dropped. Object-valued members and array elements are kept as ids and
-// resolved after the message end, from the root down, so forward references cost nothing; a
-// forward reference to a string is patched then. An object reached twice is one shared record.
-// Texts and numbers are checked in every record object, reached from the root or not, as a .NET
-// reader does.
+// order does not matter; members a record does not know are ignored. The system classes are the
+// containers of the records (the patient list, the clinical-state dictionary, its pairs and its
+// comparer); any other class fails, wherever it stands, as a .NET reader fails to load it.
+// Object-valued members and array elements are kept as ids and resolved after the message end,
+// from the root down, so forward references cost nothing; a forward reference to a string is
+// patched then. An object reached twice is one shared record, and a string record is one shared
+// text however many fields refer to it. Texts and numbers are checked in every record object,
+// reached from the root or not, and every string is valid UTF-8, as a .NET reader requires.
 //
 // Each call decodes on its own and shares nothing, so calls may run on any thread.
 //
 // Safe for hostile input: nested records are read with an explicit stack (no recursion the
-// payload can drive), every count is checked against the remaining bytes before anything is
-// sized by it, null runs stay runs, arrays longer than kMaxArrayLength are refused, and
-// resolving goes at most as deep as the record classes nest. Errors throw PayloadError with the
-// byte offset.
+// payload can drive), every count is checked against the remaining bytes or NrbfLimits before
+// anything is sized by it, null runs stay runs, and resolving goes at most as deep as the record
+// classes nest; what the records keep grows with the payload's bytes, not with its references.
+// Errors throw PayloadError with the byte offset.
 //
 //   std::shared_ptr<Record> root =
 //       NrbfDecoder::Decode(bytes, RecordClass::CharactersToLoad, "ScenarioRecords", memory);
@@ -43,8 +46,6 @@ namespace orvane {
 
 class NrbfDecoder {
 public:
-    static constexpr std::uint32_t kMaxArrayLength = 1u << 20;
-
     // What a record field holds.
     enum class FieldType : std::uint8_t { Text, Int32, Single, Boolean, Object };
 
@@ -62,8 +63,8 @@ private:
         Kind kind = Kind::Null;
         NrbfPrimitiveType primitive = NrbfPrimitiveType::None;
         std::uint32_t offset = 0;
-        // NullRun: element count; Primitive: the value's bits; String: text start << 32 | text
-        // bytes; Reference: the object id (an object written in place is referred to by its id).
+        // NullRun: element count; Primitive: the value's bits; String: its entry in _strings;
+        // Reference: the object id (an object written in place is referred to by its id).
         std::uint64_t data = 0;
     };
 
@@ -124,6 +125,14 @@ private:
         bool isArray;
     };
 
+    // A string record: where its text is in the payload, and the shared text once a field uses it.
+    struct StringRecord {
+        std::uint32_t start = 0;
+        std::uint32_t size = 0;
+        std::string* text = nullptr;
+        std::uint32_t block = 0; // of the text in _texts
+    };
+
     // A member that refers to a string defined later in the stream.
     struct PendingText {
         std::uint32_t instance;
@@ -149,11 +158,16 @@ private:
                   NrbfPrimitiveType primitive);
     void ReadLibrary(std::uint32_t offset);
     Value ReadStringRecord(std::uint32_t offset);
+    // Enters string record `id` at `offset`, whose text `text` was checked; returns its index.
+    std::uint32_t AddString(std::int32_t id, std::uint32_t offset, std::string_view text);
+    // The one shared text of string record `index`, made when a field first takes it.
+    NullableString SharedText(std::uint32_t index);
     void ReadAdditionalInfo(NrbfBinaryType type, NrbfPrimitiveType& primitive);
     RecordClass Classify(std::string_view name, std::string_view library, std::uint32_t offset) const;
+    // The records' container that a system class name names; Unknown for any other.
+    RecordClass SystemClass(std::string_view name) const;
     void BindMembers(Class& info, std::uint32_t offset);
     void AddInstance(std::int32_t id, std::uint32_t offset, std::uint32_t classIndex);
-    void AddPatientBlock();
     void AddDetails(Instance& instance, std::uint32_t offset, RecordClass recordClass);
     // Reads values for the open frames until none is left.
     void Drain();
@@ -180,6 +194,7 @@ private:
     NullableString& TextField(const Instance& instance, RecordClass recordClass, int field);
     void SetNumber(std::uint32_t instance, int field, std::uint64_t bits);
     std::string_view MemberName(std::uint32_t instance, int field) const;
+    // The text of the length-prefixed string at `prefix` (a library's name).
     std::string_view StringAt(std::uint32_t prefix) const;
     void PatchTexts();
 
@@ -209,11 +224,10 @@ private:
     std::pmr::vector<Link> _scratch; // entries of arrays still open, innermost last
     std::pmr::vector<PendingText> _pendingTexts;
     std::pmr::vector<std::uint32_t> _libraries; // where each library's name starts
-    // Patients are allocated in blocks: a long list costs a few allocations, not one per
-    // patient, and each patient owns a share of its block.
-    std::pmr::vector<std::shared_ptr<CharacterToLoad[]>> _patientBlocks;
-    std::uint32_t _patientBlockUsed = 0;
-    std::uint32_t _patientBlockSize = 0;
+    std::pmr::vector<StringRecord> _strings;
+    std::uint32_t _sharedTexts = 0; // string records whose text is made
+    NrbfBlocks<CharacterToLoad> _patients;
+    NrbfBlocks<std::string> _texts;
     std::pmr::vector<std::shared_ptr<Record>> _owners; // clinical states and vitals
     std::pmr::vector<NullableString> _keys;            // dictionary pairs' keys
 };

@@ -1,10 +1,10 @@
 #include "records/NrbfEncoder.h"
 
+#include "records/NrbfLimits.h"
 #include "records/PayloadError.h"
 #include "records/StateData.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace orvane {
 
@@ -32,9 +32,12 @@ std::int32_t HashSize(std::size_t count) {
     return static_cast<std::int32_t>(candidate);
 }
 
-std::int32_t CountOf(std::size_t size, const char* what) {
-    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        throw PayloadError(std::string(what) + " is too long to encode");
+// The length of the array that holds `size` entries, which a decoder must accept.
+std::int32_t ArrayLength(std::size_t size, const char* what) {
+    if (size > NrbfLimits::kMaxArrayLength)
+        throw PayloadError(std::string(what) + " holds " + std::to_string(size) + " entries: longer than " +
+                           std::to_string(NrbfLimits::kMaxArrayLength) +
+                           ", the longest array a payload may hold");
     return static_cast<std::int32_t>(size);
 }
 
@@ -133,6 +136,8 @@ std::vector<std::uint8_t> NrbfEncoder::Encode(const Record& root) {
         WriteObject(pending);
     }
     _out.Record(NrbfRecordType::MessageEnd);
+    if (_out.Size() > NrbfLimits::kMaxPayloadBytes)
+        throw PayloadError("the payload would be larger than 2 GiB");
     return _out.Take();
 }
 
@@ -210,16 +215,25 @@ void NrbfEncoder::WriteString(const NullableString& text) {
         _out.Record(NrbfRecordType::ObjectNull);
         return;
     }
-    const auto [found, added] = _stringIds.try_emplace(*text, _nextId);
-    if (!added) {
-        _out.Record(NrbfRecordType::MemberReference);
-        _out.Int32(found->second);
-        return;
+    WriteText(*text);
+}
+
+void NrbfEncoder::WriteText(const std::string& text) {
+    // A text the graph shares is looked up by identity after its first use, not compared again.
+    const auto [known, first] = _textIds.try_emplace(&text, 0);
+    if (first) {
+        const auto [found, added] = _stringIds.try_emplace(text, _nextId);
+        known->second = found->second;
+        if (added) {
+            ++_nextId;
+            _out.Record(NrbfRecordType::BinaryObjectString);
+            _out.Int32(found->second);
+            _out.String(text);
+            return;
+        }
     }
-    ++_nextId;
-    _out.Record(NrbfRecordType::BinaryObjectString);
-    _out.Int32(found->second);
-    _out.String(*text);
+    _out.Record(NrbfRecordType::MemberReference);
+    _out.Int32(known->second);
 }
 
 void NrbfEncoder::WriteReference(Kind kind, const void* object) {
@@ -257,7 +271,7 @@ void NrbfEncoder::WriteCharacter(const CharacterToLoad& character, std::int32_t 
 }
 
 void NrbfEncoder::WritePatientList(const CharacterList& list, std::int32_t id) {
-    const std::int32_t size = CountOf(list.size(), "the patient list");
+    const std::int32_t size = ArrayLength(list.size(), "the patient list");
     WriteClass(Kind::PatientList, id);
     WriteReference(Kind::PatientItems, &list);
     _out.Int32(size);
@@ -296,7 +310,7 @@ void NrbfEncoder::WritePatientStates(const PatientClinicalStates& states, std::i
 // .NET's Dictionary`2 form: Version, Comparer, HashSize and, when it holds entries, the array of
 // its KeyValuePair`2 entries.
 void NrbfEncoder::WriteStateDictionary(const ClinicalStateMap& map, std::int32_t id) {
-    const std::int32_t count = CountOf(map.size(), "the clinical state map");
+    const std::int32_t count = ArrayLength(map.size(), "the clinical state map");
     WriteClass(map.empty() ? Kind::EmptyStateDictionary : Kind::StateDictionary, id);
     _out.Int32(count); // Version: one change per entry added
     WriteReference(Kind::Comparer, &map);
@@ -316,7 +330,7 @@ void NrbfEncoder::WriteStatePairs(const ClinicalStateMap& map, std::int32_t id) 
     for (const auto& [name, state] : map) {
         // Entries are value types: written in place, with negative ids.
         WriteClass(Kind::StatePair, -_nextId++);
-        WriteString(name);
+        WriteText(name);
         WriteReference(Kind::ClinicalState, state.get());
     }
 }

@@ -17,7 +17,9 @@
 // afterwards, objects in breadth-first order with ids 1, 2, 3, ..., an object reached twice
 // written once and referenced, and equal strings written once. The patient list is written as
 // List`1 (capacity = size) and the clinical-state map as .NET's Dictionary`2 form, so a .NET
-// peer reads both. Throws PayloadError for a record that is not serialisable (StateData).
+// peer reads both. Throws PayloadError for a record that is not serialisable (StateData) and for
+// what our decoder would refuse: a list or map beyond NrbfLimits, a text that is not valid UTF-8,
+// a payload beyond 2 GiB.
 namespace orvane {
 
 class NrbfEncoder {
@@ -69,6 +71,7 @@ private:
     // The class record of an object: in full the first time, as ClassWithId afterwards.
     void WriteClass(Kind kind, std::int32_t id);
     void WriteString(const NullableString& text);
+    void WriteText(const std::string& text);
     void WriteReference(Kind kind, const void* object);
     void WriteNulls(std::uint32_t count);
 
@@ -90,6 +93,7 @@ private:
     std::array<std::int32_t, static_cast<std::size_t>(Kind::Count)> _classIds{}; // first object of each class
     std::map<std::pair<const void*, Kind>, std::int32_t> _objectIds;
     std::unordered_map<std::string, std::int32_t> _stringIds;
+    std::unordered_map<const std::string*, std::int32_t> _textIds;
     std::deque<Pending> _queue;
 };
 

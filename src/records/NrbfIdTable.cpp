@@ -8,9 +8,9 @@
 namespace orvane {
 
 NrbfIdTable::NrbfIdTable(std::size_t payloadSize, std::pmr::memory_resource* memory)
-    : _denseLimit(static_cast<std::int64_t>(payloadSize)), _dense(memory), _sparse(memory) {
-    // A record takes at least six bytes; a patient list averages more than twelve per id.
-    _dense.resize(std::min<std::size_t>(payloadSize / 12 + 2, payloadSize + 1));
+    : _denseLimit(static_cast<std::int64_t>(payloadSize / kMinRecordBytes)), _dense(memory), _sparse(memory) {
+    // A patient list averages more than twelve bytes per id.
+    _dense.resize(payloadSize / 12 + 2);
 }
 
 void NrbfIdTable::AddSlow(std::int32_t id, Entry entry, std::uint32_t offset) {

@@ -7,9 +7,11 @@
 #include <vector>
 
 // What each object id of one payload names. .NET numbers a payload's records 1, 2, 3, ...: ids up
-// to the payload's size (a payload holds fewer records than bytes) live in a flat table, grown
-// on demand; others (negative ids of value types) go to a hash map. Strings, libraries, objects
-// and arrays share the one id space, as the formatter numbers them from one counter.
+// to a sixth of the payload's size (a record with an id takes six bytes at least, so a payload
+// holds no more) live in a flat table, grown on demand and never larger than two thirds of the
+// payload; others (negative ids of value types, ids a hostile payload inflates) go to a hash map.
+// Strings, libraries, objects and arrays share the one id space, as the formatter numbers them
+// from one counter.
 //
 //   NrbfIdTable ids(payload.size(), memory);
 //   ids.Add(5, {.data = index, .kind = NrbfIdTable::Kind::Instance}, offset); // fails if 5 is taken
@@ -47,6 +49,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMinRecordBytes = 6; // of a record with an id
     // The table holds each entry in 32 bits, so that it stays small: 0 is an absent id, a string
     // is kStringBit | data, another kind is (kind - Library) << 29 | (data + 1). A payload of at
     // most 2 GiB has fewer than 2^29 - 1 records, so every index fits.

@@ -8,6 +8,10 @@ void NrbfReader::Fail(std::size_t offset, const std::string& message) {
     throw PayloadError(offset, message);
 }
 
+void NrbfReader::InvalidUtf8(std::string_view text, std::size_t offset) {
+    Fail(offset + Utf8::ValidPrefix(text), "invalid UTF-8");
+}
+
 void NrbfReader::Truncated(std::size_t size) const {
     Fail(_at, "truncated payload: " + std::to_string(size) + " bytes needed, " + std::to_string(Remaining()) +
                   " remain,");
@@ -41,8 +45,11 @@ std::string_view NrbfReader::ReadLongString() {
     const std::uint32_t length = ReadLengthPrefix();
     if (length > Remaining())
         Fail(start, "string of " + std::to_string(length) + " bytes runs past the end of the payload");
+    const std::size_t textOffset = _at;
     const auto bytes = ReadSpan(length);
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    RequireUtf8(text, textOffset);
+    return text;
 }
 
 std::uint32_t NrbfReader::ReadCount(std::string_view what, std::size_t minBytesEach) {
@@ -57,20 +64,18 @@ std::uint32_t NrbfReader::ReadCount(std::string_view what, std::size_t minBytesE
 }
 
 std::uint64_t NrbfReader::ReadUtf8Char() {
-    const std::size_t start = _at;
-    const std::uint8_t lead = ReadByte();
-    if (lead < 0x80)
+    Need(1);
+    const std::uint8_t lead = _bytes[_at];
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    Need(size);
+    const std::string_view sequence(reinterpret_cast<const char*>(_bytes.data() + _at), size);
+    RequireUtf8(sequence, _at);
+    _at += size;
+    if (size == 1)
         return lead;
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0 || lead > 0xF4)
-        Fail(start, "invalid UTF-8 character");
-    std::uint64_t codePoint = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        const std::uint8_t next = ReadByte();
-        if ((next & 0xC0) != 0x80)
-            Fail(start, "invalid UTF-8 character");
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
+    std::uint64_t codePoint = lead & (0x7Fu >> size);
+    for (std::size_t i = 1; i < size; ++i)
+        codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(sequence[i]) & 0x3Fu);
     return codePoint;
 }
 

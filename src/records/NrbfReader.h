@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/NrbfTypes.h"
+#include "records/Utf8.h"
 
 #include <bit>
 #include <cstddef>
@@ -12,7 +13,8 @@
 
 // A bounds-checked little-endian cursor over a payload. Every read checks the bytes that remain
 // and throws PayloadError naming the offset; counts are checked against the remaining bytes
-// before anyone allocates for them.
+// before anyone allocates for them; strings and chars must be valid UTF-8, as a .NET reader
+// requires.
 namespace orvane {
 
 static_assert(std::endian::native == std::endian::little, "the payload's integers are read in place");
@@ -45,14 +47,15 @@ public:
         _at += size;
         return span;
     }
-    // A length-prefixed string: its raw UTF-8 bytes, viewed in place.
+    // A length-prefixed string: its UTF-8 bytes, checked and viewed in place.
     std::string_view ReadString() {
         // Fast path: a length below 128 in one byte, and the text within the payload.
         if (_at < _bytes.size() && _bytes[_at] < 0x80 && _bytes[_at] < _bytes.size() - _at) {
             const std::size_t length = _bytes[_at];
-            const auto* text = reinterpret_cast<const char*>(_bytes.data() + _at + 1);
+            const std::string_view text(reinterpret_cast<const char*>(_bytes.data() + _at + 1), length);
+            RequireUtf8(text, _at + 1);
             _at += 1 + length;
-            return {text, length};
+            return text;
         }
         return ReadLongString();
     }
@@ -67,6 +70,11 @@ public:
     static std::size_t FixedSize(NrbfPrimitiveType type);
 
     [[noreturn]] static void Fail(std::size_t offset, const std::string& message);
+    // Fails at the first byte of `text` (which starts at `offset`) that is not valid UTF-8.
+    static void RequireUtf8(std::string_view text, std::size_t offset) {
+        if (!Utf8::IsValid(text))
+            InvalidUtf8(text, offset);
+    }
 
 private:
     void Need(std::size_t size) const {
@@ -74,6 +82,7 @@ private:
             Truncated(size);
     }
     [[noreturn]] void Truncated(std::size_t size) const;
+    [[noreturn]] static void InvalidUtf8(std::string_view text, std::size_t offset);
     std::uint32_t ReadLengthPrefix();
     std::string_view ReadLongString();
     std::uint64_t ReadUtf8Char();

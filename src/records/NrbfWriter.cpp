@@ -1,6 +1,7 @@
 #include "records/NrbfWriter.h"
 
 #include "records/PayloadError.h"
+#include "records/Utf8.h"
 
 #include <bit>
 #include <limits>
@@ -20,6 +21,9 @@ void NrbfWriter::Single(float value) {
 void NrbfWriter::String(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw PayloadError("a string longer than 2 GiB cannot be encoded");
+    if (!Utf8::IsValid(text))
+        throw PayloadError("a text that is not valid UTF-8 cannot be encoded (byte " +
+                           std::to_string(Utf8::ValidPrefix(text)) + " of the text)");
     auto length = static_cast<std::uint32_t>(text.size());
     do {
         const auto low = static_cast<std::uint8_t>(length & 0x7F);

@@ -17,14 +17,17 @@
 // may run on any thread.
 //
 // Records bind by (library simple name, class name); `libraryName` is the record library's simple
-// name (the setting recordLibraryName). Failures throw PayloadError: a truncated or malformed
-// payload, a class the binding rule does not find, a root of another class than T (with the byte
-// offset), or a graph that cannot be encoded (one that reaches a StateData).
+// name (the setting recordLibraryName). A decoded string record is one text shared by every field
+// that refers to it. Failures throw PayloadError: a truncated or malformed payload (invalid UTF-8
+// included), a class the binding rule does not find, a root of another class than T (with the
+// byte offset), or a graph that cannot be encoded (one that reaches a StateData, or that the
+// decoder would refuse).
 //
 //   auto list = ObjectSerilazer::Deserialize<CharactersToLoad>(bytes);       // may throw
 //   auto bytes = ObjectSerilazer::SerializeToByteArray(list);                // nullopt for nullptr
 //
-// Limits: arrays longer than 1,048,576 elements and payloads above 2 GiB are refused.
+// Limits (NrbfLimits, both directions): arrays longer than 1,048,576 elements and payloads above
+// 2 GiB are refused.
 namespace orvane {
 
 class ObjectSerilazer {

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include "records/NullableString.h"
 
 // Base of the scenario record classes shared with the controller. Records are plain objects held
 // by std::shared_ptr (reference semantics); the base only lets the codec take any record and
 // refuse the ones that are not serialisable.
 namespace orvane {
-
-// A text field that may be absent (the controller's strings are nullable).
-using NullableString = std::optional<std::string>;
 
 class Record {
 public:

@@ -20,6 +20,8 @@ std::string_view RecordClassName(RecordClass recordClass) {
         return "the clinical state dictionary";
     case RecordClass::StatePair:
         return "a clinical state dictionary entry";
+    case RecordClass::StateComparer:
+        return "the clinical state dictionary's comparer";
     case RecordClass::Unknown:
         break;
     }

@@ -23,6 +23,7 @@ enum class RecordClass : std::uint8_t {
     PatientList,     // List`1[[CharacterToLoad]]
     StateDictionary, // Dictionary`2[[System.String],[ClinicalState]]
     StatePair,       // KeyValuePair`2[[System.String],[ClinicalState]]
+    StateComparer,   // GenericEqualityComparer`1[[System.String]], the dictionary's comparer
 };
 
 std::string_view RecordClassName(RecordClass recordClass);

@@ -6,8 +6,6 @@
 namespace orvane {
 
 namespace {
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
 bool IsContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -63,21 +61,6 @@ std::size_t Utf8::ValidPrefix(std::string_view bytes) {
         at += length;
     }
     return at;
-}
-
-std::string Utf8::Repaired(std::string_view bytes, std::size_t validPrefix) {
-    std::string text(bytes.substr(0, validPrefix));
-    for (std::size_t at = validPrefix; at < bytes.size();) {
-        const std::size_t length = ValidSequenceLength(bytes, at);
-        if (length == 0) {
-            text += kReplacement;
-            ++at;
-        } else {
-            text.append(bytes.substr(at, length));
-            at += length;
-        }
-    }
-    return text;
 }
 
 } // namespace orvane

@@ -2,41 +2,40 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
-// UTF-8 as a .NET reader decodes it: invalid sequences become U+FFFD, so a decoded string is
-// always valid UTF-8 and says what the controller's side would show.
+// UTF-8 as a .NET reader checks it: stray and missing continuation bytes, overlong forms,
+// surrogates and code points beyond U+10FFFF are invalid.
 namespace orvane {
 
 class Utf8 {
 public:
     static bool IsValid(std::string_view bytes) {
-        // Most texts are short ASCII names: two overlapping words cover 8 to 16 bytes.
-        if (bytes.size() >= 8 && bytes.size() <= 16) {
-            std::uint64_t head, tail;
-            std::memcpy(&head, bytes.data(), 8);
-            std::memcpy(&tail, bytes.data() + bytes.size() - 8, 8);
-            if (((head | tail) & 0x8080808080808080u) == 0)
-                return true;
-        } else if (bytes.size() < 8) {
-            unsigned char any = 0;
-            for (const char byte : bytes)
-                any |= static_cast<unsigned char>(byte);
-            if (any < 0x80)
-                return true;
-        }
-        return ValidPrefix(bytes) == bytes.size();
+        return IsAscii(bytes) || ValidPrefix(bytes) == bytes.size();
     }
-    static std::string Sanitized(std::string_view bytes) {
-        const std::size_t valid = ValidPrefix(bytes);
-        return valid == bytes.size() ? std::string(bytes) : Repaired(bytes, valid);
-    }
+    // Bytes at the start that are valid UTF-8: where the first invalid sequence starts.
+    static std::size_t ValidPrefix(std::string_view bytes);
 
 private:
-    // Bytes at the start that are valid UTF-8.
-    static std::size_t ValidPrefix(std::string_view bytes);
-    static std::string Repaired(std::string_view bytes, std::size_t validPrefix);
+    // Most texts are ASCII names: their bytes are or-ed together a word at a time, without a
+    // branch per word.
+    static bool IsAscii(std::string_view bytes) {
+        const char* const data = bytes.data();
+        const std::size_t size = bytes.size();
+        if (size < 8) {
+            unsigned char any = 0;
+            for (std::size_t at = 0; at < size; ++at)
+                any |= static_cast<unsigned char>(data[at]);
+            return any < 0x80;
+        }
+        std::uint64_t any = 0, word;
+        for (std::size_t at = 0; at + 8 <= size; at += 8) {
+            std::memcpy(&word, data + at, 8);
+            any |= word;
+        }
+        std::memcpy(&word, data + size - 8, 8); // the last, partly overlapping word
+        return ((any | word) & 0x8080808080808080u) == 0;
+    }
     // Length of the valid sequence starting at `at`, or 0 when it is invalid.
     static std::size_t ValidSequenceLength(std::string_view bytes, std::size_t at);
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <unistd.h>
 
 namespace orvane {
@@ -66,9 +67,12 @@ bool IsCharacters(const std::string& name) {
 }
 
 Json RecordToJson(const Record& record) {
+    std::ostringstream json;
     if (const auto* characters = dynamic_cast<const CharactersToLoad*>(&record))
-        return RecordJson::FromCharacters(*characters);
-    return RecordJson::FromPatientStates(dynamic_cast<const PatientClinicalStates&>(record));
+        RecordJson::Write(*characters, json);
+    else
+        RecordJson::Write(dynamic_cast<const PatientClinicalStates&>(record), json);
+    return Json::parse(json.str());
 }
 
 // For each list element or map entry (key order), the index of the first that is the same object.

@@ -10,10 +10,6 @@ namespace {
 using test::PayloadBuilder;
 using R = NrbfRecordType;
 
-constexpr std::string_view kList =
-    "System.Collections.Generic.List`1[[CharacterToLoad, ScenarioRecords, Version=0.0.0.0, Culture=neutral, "
-    "PublicKeyToken=null]]";
-
 // Decodes as a patient list and returns the error; fails the test when decoding succeeds.
 PayloadError DecodeError(const PayloadBuilder& payload) {
     try {
@@ -37,7 +33,7 @@ PayloadBuilder PatientList(std::int32_t size, std::int32_t length,
                            const std::function<void(PayloadBuilder&)>& items) {
     PayloadBuilder payload;
     payload.Header().Library(2).ClassWithMembers(1, "CharactersToLoad", {"_patients"}, 2).Reference(3);
-    payload.SystemClassWithMembers(3, kList, {"_items", "_size", "_version"})
+    payload.SystemClassWithMembers(3, test::kPatientListClass, {"_items", "_size", "_version"})
         .Reference(4)
         .PrimitiveInt32(size)
         .PrimitiveInt32(0);
@@ -249,20 +245,127 @@ TEST(NrbfDecoderTest, CyclesEndInAClassMismatch) {
     DecodeError(itemsAreTheList);
 }
 
-TEST(NrbfDecoderTest, MalformedUtf8BecomesReplacementCharacters) {
-    const auto payload = PatientList(1, 1, [](PayloadBuilder& p) {
-        p.Reference(5);
+TEST(NrbfDecoderTest, TextsThePayloadSharesDecodeToOneText) {
+    const auto payload = PatientList(3, 3, [](PayloadBuilder& p) {
+        p.Reference(5).Reference(6).Reference(7);
         p.ClassWithMembers(5, "CharacterToLoad", {"patientName", "modelName", "clothingOptions"}, 2);
-        p.StringObject(6, "A\xFF"
-                          "B\xE2\x82")
-            .StringObject(7, "abcdefgh\xC3") // a sequence cut short at the end of a longer text
-            .Null()
-            .End();
+        p.Reference(20).StringObject(21, "Shared").Reference(21); // forward, in place, backward
+        p.Record(R::ClassWithId).Int32(6).Int32(5).Reference(21).Reference(21).Reference(20);
+        p.Record(R::ClassWithId).Int32(7).Int32(5).Reference(20).StringObject(22, "Shared").Null();
+        p.StringObject(20, "Later").End();
     });
     const auto list = ObjectSerilazer::Deserialize<CharactersToLoad>(payload.bytes)->GetPatients();
-    EXPECT_EQ(list->front()->patientName, "A\xEF\xBF\xBD"
-                                          "B\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(list->front()->modelName, "abcdefgh\xEF\xBF\xBD");
+    ASSERT_EQ(list->size(), 3u);
+    const CharacterToLoad &first = *(*list)[0], &second = *(*list)[1], &third = *(*list)[2];
+    EXPECT_EQ(first.modelName, "Shared");
+    EXPECT_EQ(&*first.modelName, &*first.clothingOptions);
+    EXPECT_EQ(&*first.modelName, &*second.patientName);
+    EXPECT_EQ(&*first.modelName, &*second.modelName);
+    EXPECT_EQ(first.patientName, "Later");
+    EXPECT_EQ(&*first.patientName, &*second.clothingOptions);
+    EXPECT_EQ(&*first.patientName, &*third.patientName);
+    // An equal text of another string record is a text of its own, as in .NET.
+    EXPECT_EQ(third.modelName, "Shared");
+    EXPECT_NE(&*third.modelName, &*first.modelName);
+}
+
+TEST(NrbfDecoderTest, InvalidUtf8FailsAtItsFirstBadByte) {
+    const std::string longText = std::string(200, 'a') + "\xC3"; // a two-byte length prefix
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::size_t badAt; // within the text
+    };
+    for (const Case& c : {Case{"stray byte",
+                               "A\xFF"
+                               "B",
+                               1},
+                          Case{"cut short at the end", "abcdefgh\xC3", 8},
+                          Case{"surrogate", "A\xED\xA0\x80", 1}, Case{"overlong", "AB\xC1\x81", 2},
+                          Case{"beyond U+10FFFF", "\xF4\x90\x80\x80", 0}, Case{"long text", longText, 200}}) {
+        SCOPED_TRACE(c.name);
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(held ? "a patient's name" : "a string no record holds");
+            std::size_t bad = 0;
+            const auto badString = [&](PayloadBuilder& p, std::int32_t id) {
+                bad = p.Offset() + 5 + (c.text.size() < 128 ? 1 : 2) + c.badAt;
+                p.StringObject(id, c.text);
+            };
+            const auto payload = PatientList(1, 1, [&](PayloadBuilder& p) {
+                p.Reference(5);
+                p.ClassWithMembers(5, "CharacterToLoad", {"patientName", "modelName", "clothingOptions"}, 2);
+                if (held)
+                    badString(p, 6);
+                else
+                    p.StringObject(6, "Ann");
+                p.Null().Null();
+                if (!held)
+                    badString(p, 7);
+                p.End();
+            });
+            ExpectError(payload, bad, "invalid UTF-8");
+        }
+    }
+    PayloadBuilder className;
+    className.Header().Library(2);
+    const std::size_t name = className.Offset() + 1 + 4 + 1;
+    className.ClassWithMembers(1, "Char\xFF", {}, 2).End();
+    ExpectError(className, name + 4, "invalid UTF-8");
+}
+
+TEST(NrbfDecoderTest, SystemClassesTheDecoderDoesNotKnowFailWhereverTheyStand) {
+    // Each writes a class record and returns its offset.
+    const struct {
+        const char* name;
+        std::function<std::size_t(PayloadBuilder&)> write;
+    } cases[] = {
+        {"untyped",
+         [](PayloadBuilder& p) {
+             const std::size_t at = p.Offset();
+             p.SystemClassWithMembers(30, "System.Nonexistent", {});
+             return at;
+         }},
+        {"a list of another element type",
+         [](PayloadBuilder& p) {
+             const std::size_t at = p.Offset();
+             p.SystemClassWithMembers(30, "System.Collections.Generic.List`1[[System.String, mscorlib]]", {});
+             return at;
+         }},
+        {"typed",
+         [](PayloadBuilder& p) {
+             const std::size_t at = p.Offset();
+             p.Record(R::SystemClassWithMembersAndTypes).Int32(30).String("System.Nonexistent").Int32(0);
+             return at;
+         }},
+        {"of the system library named by a library record",
+         [](PayloadBuilder& p) {
+             p.Library(31, "mscorlib, Version=4.0.0.0");
+             const std::size_t at = p.Offset();
+             p.ClassWithMembers(30, "System.Nonexistent", {}, 31);
+             return at;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool held : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (held ? ", held by a member the record ignores" : ", unreached"));
+            std::size_t at = 0;
+            const auto payload = PatientList(1, 1, [&](PayloadBuilder& p) {
+                p.Reference(5);
+                if (held) {
+                    p.ClassWithMembers(5, "CharacterToLoad",
+                                       {"patientName", "modelName", "clothingOptions", "extra"}, 2);
+                    p.Null().Null().Null();
+                    at = c.write(p);
+                } else {
+                    Patient(p, 5, "Ann");
+                    at = c.write(p);
+                }
+                p.End();
+            });
+            ExpectError(payload, at, "is not a system class the decoder knows");
+        }
+    }
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace {
 using Kind = NrbfIdTable::Kind;
 
 TEST(NrbfIdTableTest, EveryKindComesBackAsAdded) {
-    // A 1,000-byte payload: ids 1 .. 1,000 go to the flat table (grown past its first size),
-    // others to the map.
+    // A 1,000-byte payload holds at most 166 records with ids: ids 1 .. 166 go to the flat table
+    // (grown past its first size), others to the map.
     NrbfIdTable ids(1000, std::pmr::new_delete_resource());
     const struct {
         std::int32_t id;
@@ -23,7 +23,8 @@ TEST(NrbfIdTableTest, EveryKindComesBackAsAdded) {
         {4, {.data = (1u << 29) - 2, .kind = Kind::Instance}}, // the largest index
         {5, {.data = 7, .kind = Kind::RecordArray}},
         {6, {.data = 0, .kind = Kind::PrimitiveArray}},
-        {999, {.data = 12, .kind = Kind::Instance}},
+        {150, {.data = 12, .kind = Kind::Instance}},
+        {999, {.data = 14, .kind = Kind::Instance}},
         {1001, {.data = 13, .kind = Kind::Instance}},
         {-4, {.data = 0x40000000, .kind = Kind::String}},
     };
@@ -34,7 +35,7 @@ TEST(NrbfIdTableTest, EveryKindComesBackAsAdded) {
         EXPECT_EQ(ids.Find(c.id).kind, c.entry.kind);
         EXPECT_EQ(ids.Find(c.id).data, c.entry.data);
     }
-    for (const std::int32_t absent : {7, 998, 1000, 5000, -1})
+    for (const std::int32_t absent : {7, 166, 167, 998, 1000, 5000, -1})
         EXPECT_EQ(ids.Find(absent).kind, Kind::Absent) << absent;
 }
 

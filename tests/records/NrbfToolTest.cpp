@@ -1,5 +1,9 @@
 #include "nrbf/NrbfTool.h"
 
+#include "PayloadBuilder.h"
+#include "records/ObjectSerilazer.h"
+
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -82,6 +86,51 @@ TEST(NrbfToolTest, EncodeWritesThePayloadDotNetWrites) {
               "\n");
 }
 
+TEST(NrbfToolTest, NaNAndInfinitiesStayApartAndEncodeBack) {
+    auto vitals = std::make_shared<VitalsState>();
+    vitals->HR = std::numeric_limits<float>::quiet_NaN();
+    vitals->RR = std::numeric_limits<float>::infinity();
+    vitals->ETCo2 = -std::numeric_limits<float>::infinity();
+    auto state = std::make_shared<ClinicalState>();
+    state->_vitalSigns = vitals;
+    const auto states = std::make_shared<PatientClinicalStates>(
+        std::make_shared<ClinicalStateMap>(ClinicalStateMap{{"Ann", state}}));
+    const auto bytes = ObjectSerilazer::SerializeToByteArray(states);
+    const std::string payload = TempFile("nan.bin", std::string(bytes->begin(), bytes->end()));
+
+    const Result decoded = RunTool({"decode", "--as", "PatientClinicalStates", payload});
+    EXPECT_NE(decoded.out.find(R"("HR":"NaN")"), std::string::npos) << decoded.out;
+    EXPECT_NE(decoded.out.find(R"("RR":"Infinity")"), std::string::npos) << decoded.out;
+    EXPECT_NE(decoded.out.find(R"("ETCo2":"-Infinity")"), std::string::npos) << decoded.out;
+
+    const Result encoded =
+        RunTool({"encode", "--as", "PatientClinicalStates", TempFile("nan.json", decoded.out)});
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    const auto again = ObjectSerilazer::Deserialize<PatientClinicalStates>(
+        std::vector<std::uint8_t>(encoded.out.begin(), encoded.out.end()));
+    const VitalsState& read = *again->GetPatientStates()->at("Ann")->_vitalSigns;
+    EXPECT_TRUE(std::isnan(read.HR));
+    EXPECT_EQ(read.RR, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(read.ETCo2, -std::numeric_limits<float>::infinity());
+}
+
+TEST(NrbfToolTest, FloatsOutsideTheFloatRangeAreRefused) {
+    const auto encodeHeartRate = [](const std::string& number) {
+        const std::string json =
+            TempFile("range.json", R"({"patientStates":{"Ann":{"_vitalSigns":{"HR":)" + number + "}}}}");
+        return RunTool({"encode", "--as", "PatientClinicalStates", json});
+    };
+    for (const char* refused : {"1e39", "-3.5e38", "340282356779733661637539395458142568448", R"("inf")"}) {
+        const Result result = encodeHeartRate(refused);
+        EXPECT_EQ(result.status, 1) << refused;
+        EXPECT_NE(result.err.find("patientStates.Ann._vitalSigns.HR: expected"), std::string::npos)
+            << result.err;
+    }
+    // The largest float as it prints, and a value that rounds to it.
+    for (const char* accepted : {"3.4028235e38", "-3.40282356e38", "1e-50"})
+        EXPECT_EQ(encodeHeartRate(accepted).status, 0) << accepted;
+}
+
 TEST(NrbfToolTest, LibraryNameOverridesTheDefault) {
     const std::string list = TempFile("other.json", R"({"patients":[]})");
     const std::string payload =
@@ -97,6 +146,14 @@ TEST(NrbfToolTest, FailuresExitOneWithOneErrorLine) {
         TempFile("truncated.bin", ReadFile(kFixtures + "/two_patients_capacity4.bin").substr(0, 300));
     const std::string badJson = TempFile("bad.json", R"({"patients":[{"patientName":7}]})");
     const std::string brokenJson = TempFile("broken.json", R"({"patients":[)");
+    test::PayloadBuilder forged;
+    forged.Header().Library(2).ClassWithMembers(1, "Evil\nerror: forged", {}, 2).End();
+    const std::string forgedClass =
+        TempFile("forged.bin", std::string(forged.bytes.begin(), forged.bytes.end()));
+    std::string nulls = R"({"patients":[null)";
+    for (int i = 1; i < 1100000; ++i)
+        nulls += ",null";
+    const std::string tooLong = TempFile("long.json", nulls + "]}");
     const struct {
         std::vector<std::string> arguments;
         const char* fragment;
@@ -109,6 +166,9 @@ TEST(NrbfToolTest, FailuresExitOneWithOneErrorLine) {
         {{"encode", "--as", "CharactersToLoad", badJson},
          "patients[0].patientName: expected a string or null"},
         {{"encode", "--as", "CharactersToLoad", brokenJson}, "invalid JSON at byte"},
+        {{"decode", "--as", "CharactersToLoad", forgedClass},
+         "class 'Evil\\nerror: forged' is not a record class"},
+        {{"encode", "--as", "CharactersToLoad", tooLong}, "longer than 1048576"},
         {{}, "error: "},
     };
     for (const auto& c : cases) {

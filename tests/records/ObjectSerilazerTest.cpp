@@ -251,6 +251,26 @@ TEST(ObjectSerilazerTest, StateDataFailsToEncodeAndAbsentGivesAbsent) {
     EXPECT_EQ(ObjectSerilazer::SerializeToByteArray(nullptr), std::nullopt);
 }
 
+TEST(ObjectSerilazerTest, EncodingRefusesWhatDecodingRefuses) {
+    // A list at the array limit round-trips; one element more is refused.
+    auto list = std::make_shared<CharacterList>(1048576, nullptr);
+    const auto characters = std::make_shared<CharactersToLoad>(list);
+    EXPECT_EQ(
+        ObjectSerilazer::Deserialize<CharactersToLoad>(ObjectSerilazer::SerializeToByteArray(characters))
+            ->GetPatients()
+            ->size(),
+        1048576u);
+    list->push_back(nullptr);
+    EXPECT_THROW(ObjectSerilazer::SerializeToByteArray(characters), PayloadError);
+
+    auto patient = std::make_shared<CharacterToLoad>();
+    patient->modelName = "Adult\xC3";
+    EXPECT_THROW(ObjectSerilazer::SerializeToByteArray(patient), PayloadError);
+    const auto states = std::make_shared<PatientClinicalStates>(
+        std::make_shared<ClinicalStateMap>(ClinicalStateMap{{"Ann\xFF", nullptr}}));
+    EXPECT_THROW(ObjectSerilazer::SerializeToByteArray(states), PayloadError);
+}
+
 TEST(ObjectSerilazerTest, SingleRecordsRoundTrip) {
     auto vitals =
         std::make_shared<VitalsState>(70, 2, 16, "E", 90, 12, 35, 95, 60, 110, 99, 80, 20, "L", std::nullopt);

@@ -3,12 +3,17 @@
 #include "records/NrbfTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // Writes binary object payloads record by record, so a test can build exactly the malformed or
 // unusual stream it needs and know each record's offset.
 namespace orvane::test {
+
+inline constexpr std::string_view kPatientListClass =
+    "System.Collections.Generic.List`1[[CharacterToLoad, ScenarioRecords, Version=0.0.0.0, Culture=neutral, "
+    "PublicKeyToken=null]]";
 
 class PayloadBuilder {
 public:
@@ -78,5 +83,27 @@ public:
 
     std::vector<std::uint8_t> bytes;
 };
+
+// A patient list of `patients` patients whose three texts are all one string record of
+// `textBytes` bytes: the first patient defines it, every other text refers to it.
+inline std::vector<std::uint8_t> SharedStringPayload(std::int32_t patients, std::size_t textBytes) {
+    constexpr std::int32_t kLibrary = 2, kList = 3, kItems = 4, kFirstPatient = 5, kText = 6;
+    PayloadBuilder payload;
+    payload.Header().Library(kLibrary).ClassWithMembers(1, "CharactersToLoad", {"_patients"}, kLibrary);
+    payload.Reference(kList);
+    payload.SystemClassWithMembers(kList, kPatientListClass, {"_items", "_size", "_version"})
+        .Reference(kItems)
+        .PrimitiveInt32(patients)
+        .PrimitiveInt32(0);
+    payload.ObjectArray(kItems, patients);
+    payload.ClassWithMembers(kFirstPatient, "CharacterToLoad",
+                             {"patientName", "modelName", "clothingOptions"}, kLibrary);
+    payload.StringObject(kText, std::string(textBytes, 'x')).Reference(kText).Reference(kText);
+    for (std::int32_t patient = 1; patient < patients; ++patient) {
+        payload.Record(NrbfRecordType::ClassWithId).Int32(kText + patient).Int32(kFirstPatient);
+        payload.Reference(kText).Reference(kText).Reference(kText);
+    }
+    return payload.End().bytes;
+}
 
 } // namespace orvane::test

@@ -1,6 +1,7 @@
 #include "nrbf/NrbfTool.h"
 
 #include "nrbf/RecordJson.h"
+#include "platform/device/Log.h"
 #include "records/ObjectSerilazer.h"
 
 #include <CLI/CLI.hpp>
@@ -29,14 +30,19 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
     return bytes;
 }
 
-nlohmann::ordered_json Decode(const std::vector<std::uint8_t>& bytes, const std::string& kind,
-                              std::string_view library) {
-    if (kind == kCharacters) {
-        const auto characters = ObjectSerilazer::Deserialize<CharactersToLoad>(bytes, library);
-        return characters ? RecordJson::FromCharacters(*characters) : nlohmann::ordered_json(nullptr);
-    }
-    const auto states = ObjectSerilazer::Deserialize<PatientClinicalStates>(bytes, library);
-    return states ? RecordJson::FromPatientStates(*states) : nlohmann::ordered_json(nullptr);
+template <typename T>
+void Decode(const std::vector<std::uint8_t>& bytes, std::string_view library, std::ostream& out) {
+    const auto record = ObjectSerilazer::Deserialize<T>(bytes, library);
+    if (record)
+        RecordJson::Write(*record, out);
+    else
+        out << "null";
+    out << "\n";
+}
+
+// One "error: " line; texts from outside (a payload's names, a path) cannot break it.
+void WriteError(std::ostream& err, const std::string& message) {
+    err << "error: " << log::EscapeControls(message) << "\n";
 }
 
 std::vector<std::uint8_t> Encode(const nlohmann::ordered_json& json, const std::string& kind,
@@ -78,14 +84,17 @@ int NrbfTool::Run(int argc, const char* const* argv, std::ostream& out, std::ost
         out << app.help();
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << "error: " << error.what() << "\n";
+        WriteError(err, error.what());
         return 1;
     }
 
     try {
         const std::vector<std::uint8_t> input = ReadFile(path);
         if (decode->parsed()) {
-            out << Decode(input, kind, library).dump() << "\n";
+            if (kind == kCharacters)
+                Decode<CharactersToLoad>(input, library, out);
+            else
+                Decode<PatientClinicalStates>(input, library, out);
         } else {
             nlohmann::ordered_json json;
             try {
@@ -101,7 +110,7 @@ int NrbfTool::Run(int argc, const char* const* argv, std::ostream& out, std::ost
         if (!out)
             throw Failure("cannot write the output");
     } catch (const std::exception& error) {
-        err << "error: " << path << ": " << error.what() << "\n";
+        WriteError(err, path + ": " + error.what());
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <ostream>
 
 namespace orvane {
 
@@ -12,14 +13,21 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// JSON numbers have no NaN or infinities: a float that is not finite is one of these strings.
+constexpr std::string_view kNaN = "NaN";
+constexpr std::string_view kInfinity = "Infinity";
+constexpr std::string_view kMinusInfinity = "-Infinity";
+
 json String(const NullableString& text) {
     return text ? json(*text) : json(nullptr);
 }
 
 // The float's shortest decimal form, so 97.1f prints as 97.1 and not 97.09999847.
 json Float(float value) {
-    if (!std::isfinite(value))
-        return nullptr;
+    if (std::isnan(value))
+        return kNaN;
+    if (std::isinf(value))
+        return value > 0 ? kInfinity : kMinusInfinity;
     char text[32];
     const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
     return std::strtod(std::string(text, end).c_str(), nullptr);
@@ -111,9 +119,26 @@ ObjectReader::Setter StringField(NullableString& field) {
 
 ObjectReader::Setter FloatField(float& field) {
     return [&field](const json& value, const std::string& path) {
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            if (text == kNaN)
+                field = std::numeric_limits<float>::quiet_NaN();
+            else if (text == kInfinity)
+                field = std::numeric_limits<float>::infinity();
+            else if (text == kMinusInfinity)
+                field = -std::numeric_limits<float>::infinity();
+            else
+                WrongType(path, R"(a number, "NaN", "Infinity" or "-Infinity")");
+            return;
+        }
         if (!value.is_number())
-            WrongType(path, "a number");
-        field = static_cast<float>(value.get<double>());
+            WrongType(path, R"(a number, "NaN", "Infinity" or "-Infinity")");
+        // From the midpoint between the largest float and 2^128 on, a number rounds to infinity.
+        constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+        const double number = value.get<double>();
+        if (!(std::abs(number) < kRoundsToInfinity))
+            WrongType(path, "a number within the float range");
+        field = static_cast<float>(number);
     };
 }
 
@@ -191,22 +216,37 @@ std::shared_ptr<ClinicalState> ReadClinical(const json& value, const std::string
 
 } // namespace
 
-json RecordJson::FromCharacters(const CharactersToLoad& characters) {
+// Each record goes out as soon as it is made, so the output never stands whole in memory (a
+// text the payload shares prints once for every field that holds it).
+void RecordJson::Write(const CharactersToLoad& characters, std::ostream& out) {
     const auto& patients = characters.GetPatients();
-    json list = patients ? json::array() : json(nullptr);
-    if (patients)
-        for (const auto& patient : *patients)
-            list.push_back(Character(patient));
-    return {{"patients", list}};
+    out << R"({"patients":)";
+    if (!patients) {
+        out << "null";
+    } else {
+        out << '[';
+        for (std::size_t i = 0; i < patients->size(); ++i)
+            out << (i == 0 ? "" : ",") << Character((*patients)[i]);
+        out << ']';
+    }
+    out << '}';
 }
 
-json RecordJson::FromPatientStates(const PatientClinicalStates& states) {
+void RecordJson::Write(const PatientClinicalStates& states, std::ostream& out) {
     const auto& map = states.GetPatientStates();
-    json object = map ? json::object() : json(nullptr);
-    if (map)
-        for (const auto& [name, state] : *map)
-            object[name] = Clinical(state);
-    return {{"patientStates", object}};
+    out << R"({"patientStates":)";
+    if (!map) {
+        out << "null";
+    } else {
+        out << '{';
+        bool first = true;
+        for (const auto& [name, state] : *map) {
+            out << (first ? "" : ",") << json(name) << ':' << Clinical(state);
+            first = false;
+        }
+        out << '}';
+    }
+    out << '}';
 }
 
 std::shared_ptr<CharactersToLoad> RecordJson::ToCharacters(const json& value) {

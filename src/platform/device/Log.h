@@ -37,10 +37,10 @@ void Write(Level level, std::string_view line);
 // reason in `error` when the file cannot be opened.
 bool OpenFile(const std::string& path, std::string& error);
 
-// A line stays one line: control characters (texts from peers, file names, FFmpeg's messages)
-// become escapes ("\n", "\r", "\x1b"), so no outside text can start a forged line or drive the
-// terminal. Tabs and UTF-8 pass unchanged. Write applies it to every line; text printed past
-// the log (start-up errors) goes through it too.
+// A line stays one line: control characters other than tabs become escapes ("\n", "\r", "\x1b"),
+// UTF-8 passes unchanged. So no outside text (a peer's, a file name, a payload's, FFmpeg's
+// messages) can start a forged line or drive the terminal: Write applies it to every line, and
+// text printed past the log (start-up errors, the tools' lines) goes through it too.
 std::string EscapeControls(std::string text);
 
 // Every later line has each occurrence of `secret` replaced by "***". Empty secrets are ignored.
