@@ -349,13 +349,12 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     serverData.voiceComms = &chat;
     serverData._vcBroadcaster = &voice.AddComponent<VoiceBroadcastTrigger>();
     serverData.audioSource = &voice.AddComponent<AudioSource>();
+    serverData.releaseTail = options.voiceReleaseTail;
     talkHold.onHold.AddPersistentListener(serverData, "ActivateMic");
     talkHold.onRelease.AddPersistentListener(serverData, "DeactivateMic");
-    talkHold.onHold.AddListener([indicator = Ref<GameObject>(&talking)] {
-        if (indicator)
-            indicator->SetActive(true);
-    });
-    talkHold.onRelease.AddPersistentListener(*talking.GetComponent<ActiveAudioIndicatorController>(), "DisableOverlay");
+    auto& talkingIndicator = *talking.GetComponent<ActiveAudioIndicatorController>();
+    talkHold.onHold.AddPersistentListener(talkingIndicator, "EnableOverlay");
+    talkHold.onRelease.AddPersistentListener(talkingIndicator, "DisableOverlay");
 
     GameObject& permissions = scene.CreateGameObject("GameManager", &systems);
     permissions.AddComponent<GameManager>();
