@@ -11,6 +11,7 @@
 #include "link/NetworkController.h"
 #include "link/NetworkHandler.h"
 #include "link/NetworkVitals.h"
+#include "link/SearchProgress.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
 #include "platform/audio/AudioOutput.h"
@@ -275,13 +276,24 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& networkBackdrop = build.Ui("NetworkBackdrop", &canvas, {});
     build.Panel(networkBackdrop, kScrim);
     networkBackdrop.SetActive(false);
-    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 520}));
+    // While searching: the turning icon, the link's text, the time searched and, after 10 s, what
+    // is searched and what to check.
+    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 720}));
     build.Panel(networkingPanel, kSurface);
     networkingPanel.AddComponent<CanvasGroup>();
     networkingPanel.AddComponent<PanelHandler>();
-    build.Icon("Icon", networkingPanel, "wifi", {{0.5f, 1}, {0.5f, 1}, {-80, -220}, {80, -60}}, kAccent);
+    Image& searchIcon = build.Icon("Icon", networkingPanel, "sync",
+                                   {{0.5f, 1}, {0.5f, 1}, {-70, -190}, {70, -50}}, kAccent);
     Text& description = build.Label("Description", networkingPanel, "", 44, TextAnchor::MiddleCenter, kText,
-                                    {{0, 0}, {1, 1}, {40, 40}, {-40, -240}});
+                                    Band(200, 140, 40));
+    Text& searchElapsed = build.Label("Elapsed", networkingPanel, "", 38, TextAnchor::MiddleCenter,
+                                      kMutedText, Band(340, 70, 40));
+    Text& searchHint = build.Label("Hint", networkingPanel, "", 34, TextAnchor::UpperCenter, kMutedText,
+                                   Band(430, 260, 60));
+    auto& searchProgress = networkingPanel.AddComponent<SearchProgress>();
+    searchProgress.icon = searchIcon.GetComponent<RectTransform>();
+    searchProgress.elapsed = &searchElapsed;
+    searchProgress.hint = &searchHint;
     networkingPanel.SetActive(false);
 
     // ---- The components behind the screen
@@ -315,6 +327,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     networkHandler.connected = Sprite::Glyph("link");
     networkHandler.looking = Sprite::Glyph("search");
     networkHandler.disconnected = Sprite::Glyph("link_off");
+    searchProgress.status = &networkHandler;
 
     // The player template: inactive, copied by the library for every client's player object.
     GameObject& player = scene.CreateGameObject("Player");
@@ -331,6 +344,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     discovery.interval = options.discoveryInterval;
     discovery.broadcastAddress = options.broadcastAddress;
     discovery.mainThreadQueue = &queue;
+    searchProgress.discovery = &discovery;
     auto& manager = network.AddComponent<CustomNetworkManager>();
     manager.networkDiscovery = &discovery;
     manager.playerPrefab = &player;
