@@ -228,8 +228,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}});
     Image& talkBackground = build.Panel(talk, kRaised);
     auto& talkHold = talk.AddComponent<HoldTrigger>();
-    Text& talkLabel = build.Label("Label", talk, "Hold to talk", 46, TextAnchor::MiddleCenter, kText,
-                                  {{0, 0}, {1, 1}, {140, 0}, {-40, 0}});
+    Text& talkLabel = build.Label("Label", talk, "Hold to talk", 44, TextAnchor::MiddleCenter, kText,
+                                  {{0, 0}, {1, 1}, {130, 0}, {-130, 0}});
     Image& talkIcon = build.Icon("Microphone", talk, "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
     // On air: the level meter, the spectrum of what the remote plays as one bar, with its label.
     // The bar's height is a few units, so the bar's holder stretches it.
