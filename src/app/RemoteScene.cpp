@@ -251,7 +251,6 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     talkView.textColor = kText;
     talkView.mutedTextColor = kMutedText;
 
-
     Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
                                 {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
     version.gameObject().AddComponent<VersionNumberController>();
