@@ -11,6 +11,7 @@
 #include "link/NetworkController.h"
 #include "link/NetworkHandler.h"
 #include "link/NetworkVitals.h"
+#include "link/SearchProgress.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
 #include "platform/audio/AudioOutput.h"
@@ -39,6 +40,7 @@
 #include "voice/MicrophoneAndroidPermissions.h"
 #include "voice/PermissionsRationaleDialog.h"
 #include "voice/ServerData.h"
+#include "voice/TalkControlView.h"
 #include "voice/equalizerstuff.h"
 
 namespace orvane {
@@ -56,6 +58,7 @@ constexpr Color kMutedText{0.62f, 0.66f, 0.70f, 1};
 constexpr Color kScrim{0, 0, 0, 0.72f};
 // The unselected headset buttons: light, for the dark label the headset list gives them.
 constexpr Color kHeadsetLight{0.84f, 0.87f, 0.89f, 1};
+constexpr Color kOnAir{0.80f, 0.16f, 0.18f, 1};
 
 // Canvas units a scroll area moves per wheel notch: about a third of a board button.
 constexpr float kWheelStep = 60;
@@ -255,27 +258,32 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     build.Panel(video, Color{0, 0, 0, 1});
 
     // Push-to-talk: held, not clicked. The voice holder binds onHold / onRelease to ActivateMic /
-    // DeactivateMic.
+    // DeactivateMic; the view shows whether it is on air, or why it cannot be.
     GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}});
-    build.Panel(talk, kRaised);
+    Image& talkBackground = build.Panel(talk, kRaised);
     auto& talkHold = talk.AddComponent<HoldTrigger>();
-    build.Label("Label", talk, "Hold to talk", 52);
-    build.Icon("Microphone", talk, "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
-    // The spectrum of what the remote plays, as one bar beside the microphone icon: its height is
-    // a few units, so the bar's holder stretches it.
-    GameObject& spectrum = build.Ui("Spectrum", &talk, {{1, 0.5f}, {1, 0.5f}, {-90, -2}, {-50, 2}});
+    Text& talkLabel = build.Label("Label", talk, "Hold to talk", 44, TextAnchor::MiddleCenter, kText,
+                                  {{0, 0}, {1, 1}, {130, 0}, {-130, 0}});
+    Image& talkIcon = build.Icon("Microphone", talk, "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
+    // On air: the level meter, the spectrum of what the remote plays as one bar, with its label.
+    // The bar's height is a few units, so the bar's holder stretches it.
+    GameObject& meter = build.Ui("Meter", &talk, {{1, 0}, {1, 1}, {-160, 0}, {0, 0}});
+    build.Label("Label", meter, "Level", 30, TextAnchor::MiddleRight, kText, {{0, 0}, {1, 1}, {0, 0}, {-80, 0}});
+    GameObject& spectrum = build.Ui("Spectrum", &meter, {{1, 0.5f}, {1, 0.5f}, {-60, -2}, {-30, 2}});
     spectrum.GetComponent<RectTransform>()->localScale = {1, 24, 1};
     GameObject& spectrumBar = build.Ui("Bar", &spectrum, {{0, 0.5f}, {1, 0.5f}, {0, -1}, {0, 1}});
     build.Panel(spectrumBar, kAccent).raycastTarget = false;
     talk.AddComponent<equalizerstuff>().bars = {&spectrumBar};
-
-    // Shown while the operator talks; fades in and out.
-    GameObject& talking = build.Ui("TalkingIndicator", &canvas, {{0.5f, 0}, {0.5f, 0}, {-160, 210}, {160, 270}});
-    build.Panel(talking, Color{0.80f, 0.16f, 0.18f, 1}).raycastTarget = false;
-    build.Label("Label", talking, "<b>Talking</b>", 40);
-    talking.AddComponent<CanvasGroup>();
-    talking.AddComponent<ActiveAudioIndicatorController>();
-    talking.SetActive(false);
+    auto& talkView = talk.AddComponent<TalkControlView>();
+    talkView.background = &talkBackground;
+    talkView.label = &talkLabel;
+    talkView.icon = &talkIcon;
+    talkView.meter = &meter;
+    talkView.idleColor = kRaised;
+    talkView.onAirColor = kOnAir;
+    talkView.disabledColor = kSurface;
+    talkView.textColor = kText;
+    talkView.mutedTextColor = kMutedText;
 
     Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
                                 {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
@@ -286,6 +294,16 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     LiveViewOptions liveView;
     liveView.audio = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
     LiveViewScene::Build(scene, queue, video, liveView);
+
+    // ---- Shown while the operator talks, a tab on the talk control; fades in and out. Over the
+    // video, so that it shows in full screen too.
+    GameObject& talking = build.Ui("TalkingIndicator", &canvas, {{0.5f, 0}, {0.5f, 0}, {-160, 198}, {160, 256}});
+    build.Panel(talking, kOnAir).raycastTarget = false;
+    build.Label("Label", talking, "<b>Talking</b>", 36);
+    talking.AddComponent<CanvasGroup>();
+    talking.AddComponent<ActiveAudioIndicatorController>();
+    talking.SetActive(false);
+    talkView.indicator = talking.GetComponent<ActiveAudioIndicatorController>();
 
     // ---- The patient panel over its backdrop
     GameObject& patientBackdrop = build.Ui("PatientBackdrop", &canvas, {});
@@ -315,13 +333,24 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& networkBackdrop = build.Ui("NetworkBackdrop", &canvas, {});
     build.Panel(networkBackdrop, kScrim);
     networkBackdrop.SetActive(false);
-    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 520}));
+    // While searching: the turning icon, the link's text, the time searched and, after 10 s, what
+    // is searched and what to check.
+    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 720}));
     build.Panel(networkingPanel, kSurface);
     networkingPanel.AddComponent<CanvasGroup>();
     networkingPanel.AddComponent<PanelHandler>();
-    build.Icon("Icon", networkingPanel, "wifi", {{0.5f, 1}, {0.5f, 1}, {-80, -220}, {80, -60}}, kAccent);
+    Image& searchIcon = build.Icon("Icon", networkingPanel, "sync",
+                                   {{0.5f, 1}, {0.5f, 1}, {-70, -190}, {70, -50}}, kAccent);
     Text& description = build.Label("Description", networkingPanel, "", 44, TextAnchor::MiddleCenter, kText,
-                                    {{0, 0}, {1, 1}, {40, 40}, {-40, -240}});
+                                    Band(200, 140, 40));
+    Text& searchElapsed = build.Label("Elapsed", networkingPanel, "", 38, TextAnchor::MiddleCenter,
+                                      kMutedText, Band(340, 70, 40));
+    Text& searchHint = build.Label("Hint", networkingPanel, "", 34, TextAnchor::UpperCenter, kMutedText,
+                                   Band(430, 260, 60));
+    auto& searchProgress = networkingPanel.AddComponent<SearchProgress>();
+    searchProgress.icon = searchIcon.GetComponent<RectTransform>();
+    searchProgress.elapsed = &searchElapsed;
+    searchProgress.hint = &searchHint;
     networkingPanel.SetActive(false);
 
     // ---- The components behind the screen
@@ -358,6 +387,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     networkHandler.connected = Sprite::Glyph("link");
     networkHandler.looking = Sprite::Glyph("search");
     networkHandler.disconnected = Sprite::Glyph("link_off");
+    searchProgress.status = &networkHandler;
 
     // The player template: inactive, copied by the library for every client's player object.
     GameObject& player = scene.CreateGameObject("Player");
@@ -374,6 +404,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     discovery.interval = options.discoveryInterval;
     discovery.broadcastAddress = options.broadcastAddress;
     discovery.mainThreadQueue = &queue;
+    searchProgress.discovery = &discovery;
     auto& manager = network.AddComponent<CustomNetworkManager>();
     manager.networkDiscovery = &discovery;
     manager.playerPrefab = &player;
@@ -392,24 +423,43 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     serverData.voiceComms = &chat;
     serverData._vcBroadcaster = &voice.AddComponent<VoiceBroadcastTrigger>();
     serverData.audioSource = &voice.AddComponent<AudioSource>();
+    serverData.releaseTail = options.voiceReleaseTail;
     talkHold.onHold.AddPersistentListener(serverData, "ActivateMic");
     talkHold.onRelease.AddPersistentListener(serverData, "DeactivateMic");
-    talkHold.onHold.AddListener([indicator = Ref<GameObject>(&talking)] {
-        if (indicator)
-            indicator->SetActive(true);
-    });
-    talkHold.onRelease.AddPersistentListener(*talking.GetComponent<ActiveAudioIndicatorController>(), "DisableOverlay");
+    // After ActivateMic, whose permission check may find a microphone that came since.
+    talkHold.onHold.AddPersistentListener(talkView, "Pressed");
+    talkHold.onRelease.AddPersistentListener(talkView, "Released");
 
     GameObject& permissions = scene.CreateGameObject("GameManager", &systems);
     permissions.AddComponent<GameManager>();
     permissions.AddComponent<MicrophoneAndroidPermissions>();
-    Text& rationale = build.Label("MicrophoneRationale", canvas,
-                                  "Orvane Talk needs the microphone so that you can speak into the simulation. "
-                                  "Allow it in the system's settings, then come back.",
-                                  40, TextAnchor::MiddleCenter, kText, Band(200, 300, 60));
-    // Found by its tag while the permission is refused, hidden once it is granted.
-    rationale.gameObject().SetTag("MicrophoneRequest");
-    permissions.AddComponent<PermissionsRationaleDialog>().infoPanel = &rationale.gameObject();
+    // The microphone notice: a card on top of everything, above the talk control and clear of the
+    // board, shown while the microphone cannot be used, until the operator closes it. A dark rim
+    // sets the card off from the lists under it; rim and card take the taps over their area.
+    GameObject& notice = build.Ui("MicrophoneNotice", &canvas, {{0.5f, 0}, {0.5f, 0}, {-470, 280}, {470, 880}});
+    build.Panel(notice, Color{0, 0, 0, 0.6f});
+    notice.SetTag("MicrophoneRequest");
+    GameObject& card = build.Ui("Card", &notice, {{0, 0}, {1, 1}, {10, 10}, {-10, -10}});
+    build.Panel(card, kRaised);
+    GameObject& noticeEdge = build.Ui("Edge", &card, Band(0, 10));
+    build.Panel(noticeEdge, kMutedText).raycastTarget = false;
+    build.Icon("Icon", card, "mic_off", {{0, 1}, {0, 1}, {40, -140}, {130, -50}}, kMutedText);
+    Text& noticeTitle = build.Label("Title", card, "", 50, TextAnchor::MiddleLeft, kText,
+                                    {{0, 1}, {1, 1}, {150, -150}, {-40, -40}});
+    Text& noticeMessage = build.Label("Message", card, "", 38, TextAnchor::UpperLeft, kText,
+                                      {{0, 0}, {1, 1}, {40, 190}, {-40, -170}});
+    Button& noticeClose = build.LabelledButton("Close", &card, {{1, 0}, {1, 0}, {-340, 40}, {-40, 166}},
+                                               "Close", 44, kAccent);
+    notice.SetActive(false);
+    auto& rationale = permissions.AddComponent<PermissionsRationaleDialog>();
+    rationale.infoPanel = &notice;
+    rationale.title = &noticeTitle;
+    rationale.message = &noticeMessage;
+    rationale.permissionText = "Orvane Talk needs the microphone so that you can speak into the simulation. "
+                               "Allow it in the system's settings, then come back.";
+    rationale.noMicrophoneText = "No microphone could be opened on this device. Connect one to talk into the "
+                                 "simulation; responses, patients and video work without it.";
+    noticeClose.onClick.AddPersistentListener(rationale, "CloseWindow");
 
     LegacyLinkScene::Add(scene, networkHandler, queue, Settings::Current(), &systems);
 

@@ -19,6 +19,8 @@ struct RemoteSceneOptions {
     double linkTimeout = 3.0;
     // Keep the screen awake while the remote runs.
     bool keepScreenAwake = true;
+    // Seconds push-to-talk keeps sending after the release.
+    double voiceReleaseTail = 0.2;
 };
 
 // Builds the remote's scene: the operator's screen on a 1080 × 1920 canvas (header with the active

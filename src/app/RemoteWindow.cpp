@@ -1,6 +1,7 @@
 #include "app/RemoteWindow.h"
 
 #include "app/LiveViewScene.h"
+#include "app/render/HoldTrigger.h"
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "controls/PatientManager.h"
@@ -34,6 +35,9 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
         if (PatientManager* selector = PatientManager::ins())
             selector->Back();
     });
+    // Space held on a keyboard is the talk control.
+    if (auto* talk = parts.scene.FindObjectOfType<HoldTrigger>())
+        window.SetSpaceHold(talk);
     if (quitRequested)
         window.SetAfterDraw([&window, &quitRequested] {
             if (quitRequested())

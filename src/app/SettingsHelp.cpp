@@ -35,6 +35,7 @@ constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
     {"legacyFileSync.netId",
      "network instance id of the file-sync object (the controller's scene uses the same)"},
     {"permissions.refuseRecordAudio", "refuse the microphone permission (for tests)"},
+    {"voice.releaseTail", "milliseconds push-to-talk keeps sending after the release, so the last word is not clipped"},
     {"window.renderer", "what draws the window: OpenGL, the CPU, or auto (the CPU where GL has no GPU)"},
 };
 

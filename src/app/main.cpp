@@ -47,6 +47,7 @@ orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings) {
     options.discoveryInterval = settings.GetFloat("discovery.interval");
     options.broadcastAddress = settings.GetString("discovery.broadcastAddress");
     options.linkTimeout = settings.GetFloat("link.timeout");
+    options.voiceReleaseTail = static_cast<double>(settings.GetInt("voice.releaseTail")) / 1000.0;
     return options;
 }
 

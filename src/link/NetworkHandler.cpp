@@ -60,6 +60,8 @@ void NetworkHandler::OnConnected() {
 
 void NetworkHandler::OnDisconnected() {
     state = State::disconnected;
+    // The lost connection's fade-out must not hide the reconnect text while the link is down.
+    CancelInvoke("FadeOutNetworkingPanel");
     networkImage->sprite = disconnected;
     FadeInNetworkingPanel();
     Description->text = kDisconnectedText;

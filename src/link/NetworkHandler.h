@@ -17,7 +17,8 @@ class Text;
 // The state of the link as the operator sees it: the status panel with its icon and text, which
 // fades in while searching or after a loss and fades out two seconds after each connection. One
 // second after each connection it has every NetworkController ask for the scenario data; on a
-// loss it clears the response board. Main thread only.
+// loss it clears the response board and drops the fade-outs still due from earlier connections,
+// so the panel stays up while the link is down. Main thread only.
 class NetworkHandler final : public Component {
 public:
     enum class State { connected = 0, looking = 1, disconnected = 2 };

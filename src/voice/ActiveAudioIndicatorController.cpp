@@ -27,6 +27,14 @@ void ActiveAudioIndicatorController::OnEnable() {
     Tween::FadeAlpha(*canvasGroup, 1, fadeTime);
 }
 
+void ActiveAudioIndicatorController::EnableOverlay() {
+    CancelInvoke("WaitForFadeOut");
+    if (gameObject().activeSelf())
+        Tween::FadeAlpha(*canvasGroup, 1, fadeTime); // back from where the fade-out stands
+    else
+        gameObject().SetActive(true);
+}
+
 void ActiveAudioIndicatorController::DisableOverlay() {
     Tween::FadeAlpha(*canvasGroup, 0, fadeTime);
     Invoke("WaitForFadeOut", AuthoredSeconds(fadeTime) + kHideAfterFade);
@@ -38,6 +46,7 @@ void ActiveAudioIndicatorController::WaitForFadeOut() {
 
 const MessageTable& ActiveAudioIndicatorController::Messages() const {
     static const auto table = MessageTable::Of<ActiveAudioIndicatorController>({
+        {"EnableOverlay", &ActiveAudioIndicatorController::EnableOverlay},
         {"DisableOverlay", &ActiveAudioIndicatorController::DisableOverlay},
         {"WaitForFadeOut", &ActiveAudioIndicatorController::WaitForFadeOut},
     });

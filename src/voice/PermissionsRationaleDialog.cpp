@@ -4,38 +4,46 @@
 #include "platform/device/Permissions.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
-#include "platform/ui/ModalWindow.h"
+#include "platform/ui/Text.h"
 
 namespace orvane {
 
-void PermissionsRationaleDialog::OnGUI() {
+void PermissionsRationaleDialog::Update() {
     if (!windowOpen)
         return;
-    if (Permissions::Current().HasUserAuthorizedPermission(kRecordAudioPermission)) {
+    const PermissionState state = Permissions::Current().StateOf(kRecordAudioPermission);
+    if (state == PermissionState::Granted) {
         if (infoPanel && infoPanel->activeSelf())
             infoPanel->SetActive(false);
         return;
     }
-    ModalWindow& gui = ModalWindow::Of(scene());
-    const int halfWidth = static_cast<int>(gui.screenSize.x) / 2;
-    const int halfHeight = static_cast<int>(gui.screenSize.y) / 2;
-    const Rect rect{static_cast<float>(halfWidth - kDialogWidth / 2),
-                    static_cast<float>(halfHeight - kDialogHeight / 2), kDialogWidth, kDialogHeight};
-    // The window has no close control, so it must not take the screen: without a microphone the
-    // rest of the remote (responses, patients, video) still works under it.
-    gui.Window(
-        0, rect, "Permissions Request Dialog", [this](ModalWindow::Content&) { DoMyWindow(); },
-        ModalWindow::Input::PassesThrough);
+    DoMyWindow(state == PermissionState::Unavailable);
 }
 
-void PermissionsRationaleDialog::DoMyWindow() {
-    GameObject* panel = scene().FindWithTag("MicrophoneRequest");
-    if (panel == nullptr) {
+void PermissionsRationaleDialog::DoMyWindow(bool noMicrophone) {
+    if (!infoPanel)
+        infoPanel = scene().FindWithTag("MicrophoneRequest");
+    if (!infoPanel) {
         log::Error("PermissionsRationaleDialog: no active object tagged \"MicrophoneRequest\".");
         return;
     }
-    infoPanel = panel;
-    panel->SetActive(true);
+    if (title)
+        title->text = noMicrophone ? kNoMicrophoneTitle : kPermissionTitle;
+    if (message)
+        message->text = noMicrophone ? noMicrophoneText : permissionText;
+    infoPanel->SetActive(true);
+}
+
+void PermissionsRationaleDialog::CloseWindow() {
+    windowOpen = false;
+    if (infoPanel)
+        infoPanel->SetActive(false);
+}
+
+const MessageTable& PermissionsRationaleDialog::Messages() const {
+    static const auto table = MessageTable::Of<PermissionsRationaleDialog>(
+        {{"CloseWindow", &PermissionsRationaleDialog::CloseWindow}});
+    return table;
 }
 
 } // namespace orvane

@@ -30,12 +30,22 @@ void ServerData::ActivateMic() {
         throw std::runtime_error("the app-start object '" + manager.gameObject().name() +
                                  "' has no MicrophoneAndroidPermissions");
     permissions->CheckPermission();
+    // A press within the previous release's tail continues that transmission.
+    CancelInvoke("CloseTransmission");
     GetVoiceBroadCaster();
     if (_vcBroadcaster)
         _vcBroadcaster->SetMute(Mute::No);
 }
 
 void ServerData::DeactivateMic() {
+    CancelInvoke("CloseTransmission");
+    if (releaseTail > 0)
+        Invoke("CloseTransmission", releaseTail);
+    else
+        CloseTransmission();
+}
+
+void ServerData::CloseTransmission() {
     GetVoiceBroadCaster();
     if (_vcBroadcaster)
         _vcBroadcaster->SetMute(Mute::Yes);
@@ -71,6 +81,7 @@ const MessageTable& ServerData::Messages() const {
     static const auto table = MessageTable::Of<ServerData>({
         {"ActivateMic", &ServerData::ActivateMic},
         {"DeactivateMic", &ServerData::DeactivateMic},
+        {"CloseTransmission", &ServerData::CloseTransmission},
         {"GetVoiceBroadCaster", &ServerData::GetVoiceBroadCaster},
         {"EnableVoice", &ServerData::EnableVoice},
         {"GetVoicePlayerId", &ServerData::GetVoicePlayerId},

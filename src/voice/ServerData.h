@@ -21,8 +21,9 @@ class VoiceChat;
 // later: copies the chat's local player name). Without voiceComms neither does anything.
 // ActivateMic makes sure the record-audio permission has been asked for (through the app-start
 // object's MicrophoneAndroidPermissions; without one it stops there with an error line) and
-// unmutes the trigger at once; DeactivateMic mutes it. Without a trigger neither changes the
-// transmission.
+// unmutes the trigger at once; DeactivateMic mutes it `releaseTail` seconds later
+// (CloseTransmission), so the end of the last word still goes out, and a press within the tail
+// keeps the transmission open. Without a trigger neither changes the transmission.
 //
 // Main thread only.
 class ServerData : public Component {
@@ -32,11 +33,16 @@ public:
     // This remote's voice player id; absent until it is learnt.
     std::optional<std::string> voicePlayerId;
     Ref<AudioSource> audioSource;
+    // Seconds the transmission stays open after DeactivateMic, so that the last word is not
+    // clipped; 0 closes it at the release.
+    double releaseTail = 0.2;
 
     void Start() override;
 
     void ActivateMic();
     void DeactivateMic();
+    // Mutes the trigger: the end of a release's tail.
+    void CloseTransmission();
     void GetVoiceBroadCaster();
     void EnableVoice();
     void GetVoicePlayerId();

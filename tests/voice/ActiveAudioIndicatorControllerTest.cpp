@@ -59,6 +59,22 @@ TEST(ActiveAudioIndicatorControllerTest, ShowingAgainBeforeThePendingHideDoesNot
     EXPECT_NEAR(f.group.alpha, 0.1f, 1e-4);
 }
 
+// The talk control shows the indicator with EnableOverlay: a press within 0.3 s of a release keeps
+// it up (the pending hide is dropped) and fades it back in from where the fade-out stood.
+TEST(ActiveAudioIndicatorControllerTest, EnableOverlayWithinThePendingHideKeepsItShown) {
+    Indicator f;
+    f.controller->EnableOverlay();
+    EXPECT_TRUE(f.object.activeSelf());
+    f.world.Frames(10);
+    EXPECT_FLOAT_EQ(f.group.alpha, 1);
+    f.controller->DisableOverlay();
+    f.world.Frames(5); // 0.1 s into the fade out
+    f.controller->EnableOverlay();
+    f.world.Frames(20); // well past the hide that was pending
+    EXPECT_TRUE(f.object.activeSelf()) << "a press within 0.3 s of a release hid the indicator";
+    EXPECT_FLOAT_EQ(f.group.alpha, 1);
+}
+
 TEST(ActiveAudioIndicatorControllerTest, TakesAGroupOfItsOwnWhenTheObjectHasNone) {
     testing::ManualWorld world;
     GameObject& object = world.scene.CreateGameObject("Bare");

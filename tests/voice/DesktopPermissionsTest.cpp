@@ -40,10 +40,13 @@ TEST_F(DesktopPermissionsTest, RecordAudioIsRefusedWithoutACaptureDeviceAndARequ
     EXPECT_EQ(probes, 2);
     EXPECT_TRUE(logs.Contains(log::Level::Warning, "android.permission.RECORD_AUDIO refused"));
 
+    EXPECT_EQ(desktop.StateOf(kRecordAudioPermission), PermissionState::Unavailable) << "no microphone";
+
     ::setenv("SDL_AUDIODRIVER", "dummy", 1); // a microphone was plugged in
     EXPECT_FALSE(desktop.HasUserAuthorizedPermission(kRecordAudioPermission)) << "not asked again yet";
     desktop.RequestUserPermission(kRecordAudioPermission);
     EXPECT_TRUE(desktop.HasUserAuthorizedPermission(kRecordAudioPermission));
+    EXPECT_EQ(desktop.StateOf(kRecordAudioPermission), PermissionState::Granted);
 }
 
 TEST_F(DesktopPermissionsTest, TheSettingRefusesRecordAudioWhateverTheDevice) {
@@ -55,6 +58,7 @@ TEST_F(DesktopPermissionsTest, TheSettingRefusesRecordAudioWhateverTheDevice) {
     EXPECT_FALSE(desktop.HasUserAuthorizedPermission(kRecordAudioPermission));
     desktop.RequestUserPermission(kRecordAudioPermission);
     EXPECT_FALSE(desktop.HasUserAuthorizedPermission(kRecordAudioPermission));
+    EXPECT_EQ(desktop.StateOf(kRecordAudioPermission), PermissionState::Refused) << "the user's refusal";
     EXPECT_TRUE(logs.Contains(log::Level::Warning, "permissions.refuseRecordAudio"));
 }
 

@@ -3,68 +3,77 @@
 #include "VoiceTestSupport.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/RuntimeTestSupport.h"
-#include "platform/ui/ModalWindow.h"
+#include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
 
+// The notice card (hidden, as the scene keeps it) with its title and message, and the dialog.
 class PermissionsRationaleDialogTest : public testing::VoiceFixture {
 protected:
-    void Build(Vector2 screen) {
-        ModalWindow::Of(world.scene).screenSize = screen;
-        panel = &world.scene.CreateGameObject("MicrophoneInfo");
-        panel->SetTag("MicrophoneRequest");
+    void Build() {
+        card = &world.scene.CreateGameObject("MicrophoneNotice");
+        card->SetTag("MicrophoneRequest");
+        card->SetActive(false);
         dialog = &world.scene.CreateGameObject("Rationale").AddComponent<PermissionsRationaleDialog>();
+        dialog->infoPanel = card;
+        dialog->title = &world.scene.CreateGameObject("Title", card).AddComponent<Text>();
+        dialog->message = &world.scene.CreateGameObject("Message", card).AddComponent<Text>();
+        dialog->permissionText = "Allow the microphone.";
+        dialog->noMicrophoneText = "Connect a microphone.";
     }
-    const ModalWindow::WindowRecord* Drawn() { return ModalWindow::Of(world.scene).FindWindow(0); }
 
     testing::ManualWorld world;
-    GameObject* panel = nullptr;
+    GameObject* card = nullptr;
     PermissionsRationaleDialog* dialog = nullptr;
 };
 
-TEST_F(PermissionsRationaleDialogTest, CentresThe300By100WindowWithWholeHalvesOfTheScreen) {
+TEST_F(PermissionsRationaleDialogTest, SaysWhatIsWrongNoMicrophoneOrARefusedPermission) {
     struct Case {
-        Vector2 screen;
-        Rect expected;
+        PermissionState refusal;
+        const char* title;
+        const char* message;
     };
-    for (const Case& c : {Case{{1080, 1920}, {390, 910, 300, 100}}, Case{{1081, 1921}, {390, 910, 300, 100}},
-                          Case{{1280, 720}, {490, 310, 300, 100}}}) {
-        Build(c.screen);
+    for (const Case& c : {Case{PermissionState::Unavailable, "No microphone found", "Connect a microphone."},
+                          Case{PermissionState::Refused, "Permissions Request Dialog", "Allow the microphone."}}) {
+        permissions.refusal = c.refusal;
+        Build();
         world.Frame();
-        const auto* window = Drawn();
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->rect, c.expected) << c.screen.x << " x " << c.screen.y;
-        EXPECT_EQ(window->title, "Permissions Request Dialog");
-        EXPECT_TRUE(window->controls.empty()) << "no close control, nothing drawn inside";
+        EXPECT_TRUE(card->activeSelf()) << c.title;
+        EXPECT_EQ(dialog->title->text, c.title);
+        EXPECT_EQ(dialog->message->text, c.message);
+        world.scene.Destroy(*card);
         world.scene.Destroy(dialog->gameObject());
-        world.scene.Destroy(*panel);
-        world.Frame();
     }
 }
 
-TEST_F(PermissionsRationaleDialogTest, ShowsTheInfoPanelOnlyWhileThePermissionIsRefused) {
-    Build({1080, 1920});
+TEST_F(PermissionsRationaleDialogTest, ClosingPutsTheCardAwayForGood) {
+    Build();
     world.Frame();
-    ASSERT_NE(Drawn(), nullptr);
-    EXPECT_EQ(dialog->infoPanel.get(), panel);
-    EXPECT_TRUE(panel->activeSelf());
+    ASSERT_TRUE(card->activeSelf());
+    world.scene.SendMessage(dialog->gameObject(), "CloseWindow");
+    world.Frames(5);
+    EXPECT_FALSE(card->activeSelf()) << "the closed card came back";
+    EXPECT_FALSE(dialog->windowOpen);
+}
 
+TEST_F(PermissionsRationaleDialogTest, AGrantedPermissionPutsTheCardAway) {
+    Build();
+    world.Frame();
+    ASSERT_TRUE(card->activeSelf());
     permissions.granted = true;
     world.Frame();
-    EXPECT_EQ(Drawn(), nullptr) << "a granted permission never leaves the modal over the remote";
-    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(card->activeSelf());
     EXPECT_TRUE(dialog->windowOpen);
 }
 
-TEST_F(PermissionsRationaleDialogTest, WithoutATaggedPanelEachPassLogsAnErrorAndTheEmptyWindowStays) {
-    Build({1080, 1920});
-    panel->SetActive(false); // the tag search sees switched-on objects only
+TEST_F(PermissionsRationaleDialogTest, WithoutACardEachFrameLogsAnError) {
+    Build();
+    dialog->infoPanel = nullptr; // and the hidden card is not found by its tag
     log::Capture logs;
     world.Frames(3);
-    EXPECT_NE(Drawn(), nullptr);
     EXPECT_EQ(logs.Count(log::Level::Error), 3u);
     EXPECT_TRUE(logs.Contains(log::Level::Error, "MicrophoneRequest"));
 }

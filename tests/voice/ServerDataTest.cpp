@@ -98,6 +98,7 @@ TEST_F(ServerDataTest, PushToTalkBeforeStartUpUnmutesButTransmitsOnlyOnceTheChat
 
 TEST_F(ServerDataTest, ActivateMicTwiceThenDeactivateMicOnceClosesTheTransmission) {
     Build();
+    data->releaseTail = 0; // closes at the release itself
     RunUntil(0.5);
     data->ActivateMic();
     data->ActivateMic();
@@ -108,6 +109,34 @@ TEST_F(ServerDataTest, ActivateMicTwiceThenDeactivateMicOnceClosesTheTransmissio
     // The permission was asked for on the component's first frame and on each press while refused.
     EXPECT_EQ(permissions.requests.size(), 3u);
     EXPECT_EQ(permissions.requests.front(), "android.permission.RECORD_AUDIO");
+}
+
+// The transmission stays open for the release tail, so the last word is not clipped; a new press
+// within the tail keeps it open without a gap.
+TEST_F(ServerDataTest, TheTransmissionStaysOpenForTheReleaseTailAndANewPressWithinItKeepsItOpen) {
+    Build();
+    data->releaseTail = 0.2;
+    RunUntil(0.5);
+    data->ActivateMic();
+    data->DeactivateMic(); // at 0.5 s
+    RunUntil(0.68);
+    EXPECT_FALSE(trigger->isMuted()) << "still inside the tail";
+    EXPECT_TRUE(chat->isTransmitting());
+    RunUntil(0.72);
+    EXPECT_TRUE(trigger->isMuted()) << "the tail is over";
+    EXPECT_FALSE(chat->isTransmitting());
+
+    data->ActivateMic();
+    data->DeactivateMic(); // at 0.72 s: the tail would end at 0.92 s
+    RunUntil(0.82);
+    data->ActivateMic(); // pressed again within the tail
+    RunUntil(1.2);
+    EXPECT_FALSE(trigger->isMuted()) << "the first release's tail closed the new press";
+    data->DeactivateMic(); // at 1.2 s
+    RunUntil(1.38);
+    EXPECT_FALSE(trigger->isMuted());
+    RunUntil(1.42);
+    EXPECT_TRUE(trigger->isMuted());
 }
 
 TEST_F(ServerDataTest, AGrantedPermissionIsNotAskedForAgain) {

@@ -14,9 +14,12 @@ namespace orvane::testing {
 class FakePermissions final : public Permissions {
 public:
     bool granted = false;
+    // What a refusal stands for: the user's no, or no device to record with.
+    PermissionState refusal = PermissionState::Refused;
     std::vector<std::string> requests;
 
     bool HasUserAuthorizedPermission(std::string_view) override { return granted; }
+    PermissionState StateOf(std::string_view) override { return granted ? PermissionState::Granted : refusal; }
     void RequestUserPermission(std::string_view permission) override { requests.emplace_back(permission); }
 };
 

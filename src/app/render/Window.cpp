@@ -240,8 +240,10 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             _open = false;
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             pointer.Cancel();
+            HoldSpace(false);
+        }
         if (LosesThePicture(event.window.event))
             _backend->RedrawAll();
         _gate.Woken(now);
@@ -285,6 +287,14 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
         _gate.Woken(now);
         return;
     case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_SPACE && !event.key.repeat) {
+            // As for a press: after an idle wait, first the frame the wait owes.
+            if (event.type == SDL_KEYDOWN && IdledSinceLastStep())
+                Step();
+            HoldSpace(event.type == SDL_KEYDOWN);
+        }
+        _gate.Woken(now);
+        return;
     case SDL_TEXTINPUT:
         _gate.Woken(now);
         return;
@@ -294,6 +304,18 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
             _gate.Woken(now);
         }
         return;
+    }
+}
+
+void Window::HoldSpace(bool down) {
+    HoldTrigger* trigger = _spaceHold.get();
+    if (!trigger)
+        return;
+    if (down && !_spaceHolding)
+        _frames->scene.Guarded(trigger, "Hold", [this, trigger] { _spaceHolding = trigger->Hold(); });
+    else if (!down && _spaceHolding) {
+        _spaceHolding = false;
+        _frames->scene.Guarded(trigger, "Release", [trigger] { trigger->Release(); });
     }
 }
 

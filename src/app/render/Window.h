@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/render/FontSet.h"
+#include "app/render/HoldTrigger.h"
 #include "app/render/FrameGate.h"
 #include "app/render/RenderBackend.h"
 #include "app/render/SdlScreenSleep.h"
+#include "platform/runtime/Ref.h"
 #include "platform/ui/Geometry.h"
 
 #include <atomic>
@@ -84,6 +86,9 @@ public:
     // Saves the frame just drawn as a PNG file; from the after-draw callback. Throws
     // std::runtime_error when the file cannot be written.
     void SaveScreenshot(const std::filesystem::path& path) const;
+    // The space key held presses `trigger` (the talk control), as a pointer held on it would; the
+    // key's release, or the window losing focus, releases it.
+    void SetSpaceHold(Ref<HoldTrigger> trigger) { _spaceHold = std::move(trigger); }
     // Called after each drawn frame, before it is shown (a screenshot, a test's check).
     void SetAfterDraw(std::function<void()> afterDraw) { _afterDraw = std::move(afterDraw); }
     // Called on the main thread when the back key (Escape, or a device's back key) goes down.
@@ -113,6 +118,7 @@ private:
     // More than two fixed steps passed since the last frame began: the loop waited, not drew.
     bool IdledSinceLastStep() const;
     std::optional<Duration> DeadlineIn(const SceneRenderer& renderer) const;
+    void HoldSpace(bool down);
 
     std::unique_ptr<ImFontAtlas> _atlas;
     FontSet _fonts;
@@ -127,6 +133,8 @@ private:
     FrameGate _gate;
     std::vector<std::function<bool()>> _busyProbes;
     std::function<void()> _afterDraw;
+    Ref<HoldTrigger> _spaceHold;
+    bool _spaceHolding = false; // the key's press took
     bool _open = true;
     Duration _lastStepStart{0};
 };

@@ -41,6 +41,15 @@ void DesktopPermissions::RequestUserPermission(std::string_view permission) {
                                                   : "this platform cannot grant it");
 }
 
+PermissionState DesktopPermissions::StateOf(std::string_view permission) {
+    if (HasUserAuthorizedPermission(permission))
+        return PermissionState::Granted;
+    const bool refusedBySetting = permission == kRecordAudioPermission &&
+                                  Settings::Current().GetBool("permissions.refuseRecordAudio");
+    return refusedBySetting || !_probes.contains(permission) ? PermissionState::Refused
+                                                             : PermissionState::Unavailable;
+}
+
 bool DesktopPermissions::Ask(std::string_view permission) {
     const auto probe = _probes.find(permission);
     const bool granted = probe != _probes.end() && probe->second();

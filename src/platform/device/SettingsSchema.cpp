@@ -94,6 +94,7 @@ const std::vector<SettingDefinition>& Table() {
         Int("legacyTransport.port", 7778, 1, 65535),
         Int("legacyFileSync.netId", 1, 1, UINT32_MAX),
         Bool("permissions.refuseRecordAudio", false),
+        Int("voice.releaseTail", 200, 0, 1000),
         Choice("window.renderer", "auto", {"auto", "opengl", "software"}),
     };
     return table;

@@ -1,0 +1,65 @@
+#include "link/SearchProgress.h"
+
+#include "link/NetworkHandler.h"
+#include "platform/net/NetworkDiscovery.h"
+#include "platform/runtime/GameObject.h"
+#include "platform/runtime/Scene.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace orvane {
+
+std::string SearchProgress::Clock(double seconds) {
+    const auto whole = static_cast<long long>(std::floor(seconds));
+    return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
+
+std::string SearchProgress::Hint(const NetworkDiscovery& discovery) {
+    const std::string handshake =
+        discovery.handshake ? fmt::format("handshake {}", *discovery.handshake) : "no handshake set";
+    return fmt::format("Looking for a controller with {} on UDP port {}, asking {}.\n"
+                       "Check that the controller is running, on the same network, with the same handshake.",
+                       handshake, discovery.port, discovery.broadcastAddress);
+}
+
+void SearchProgress::Update() {
+    if (!status || status->state == NetworkHandler::State::connected) {
+        _searchingSince.reset();
+        Hide();
+        return;
+    }
+    if (!_searchingSince)
+        _searchingSince = scene().time();
+    Show(scene().time() - *_searchingSince);
+}
+
+void SearchProgress::Show(double searchedFor) {
+    const double step = std::floor(searchedFor * kStepsPerSecond);
+    if (icon)
+        icon->localRotationZ = -45.0f * static_cast<float>(std::fmod(step, 8.0)); // clockwise
+    if (elapsed) {
+        elapsed->gameObject().SetActive(true);
+        elapsed->text = Clock(searchedFor) + " since the search began";
+    }
+    const bool hinting = searchedFor >= kHintAfterSeconds;
+    if (hint) {
+        hint->gameObject().SetActive(hinting && discovery);
+        if (hinting && discovery)
+            hint->text = Hint(*discovery);
+    }
+    RequestFrameAt(*_searchingSince + (step + 1) / kStepsPerSecond);
+}
+
+void SearchProgress::Hide() {
+    if (icon)
+        icon->localRotationZ = 0;
+    if (elapsed)
+        elapsed->gameObject().SetActive(false);
+    if (hint)
+        hint->gameObject().SetActive(false);
+}
+
+} // namespace orvane

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Ref.h"
+
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+class NetworkDiscovery;
+class NetworkHandler;
+class RectTransform;
+class Text;
+
+// Shows on the status panel that a search for the controller is under way and for how long: while
+// the link is not connected the icon turns (in eighth turns, 8 a second), `elapsed` reads
+// "m:ss since the search began" from the moment the search began (the first frame, or the loss), and after
+// 10 s `hint` names what is searched (the discovery handshake, port and broadcast address) and
+// what to check. While connected both labels are hidden and the icon stands still.
+//
+// Put it on the status panel: it works while the panel is shown, which is always while the link is
+// down. Between its changes it asks for the next frame, so a sleeping window keeps it moving.
+// Main thread only.
+class SearchProgress final : public Component {
+public:
+    static constexpr double kHintAfterSeconds = 10;
+    static constexpr double kStepsPerSecond = 8;
+
+    Ref<NetworkHandler> status;
+    Ref<NetworkDiscovery> discovery;
+    Ref<RectTransform> icon;
+    Ref<Text> elapsed;
+    Ref<Text> hint;
+
+    void Update() override;
+    // A hidden panel ends the display; the next showing counts from its own search.
+    void OnDisable() override { _searchingSince.reset(); }
+
+    // "m:ss" of whole seconds.
+    static std::string Clock(double seconds);
+    // What the search looks for and what to check; names no secret.
+    static std::string Hint(const NetworkDiscovery& discovery);
+
+    void VisitReferences(ReferenceVisitor& visit) override {
+        visit(status);
+        visit(discovery);
+        visit(icon);
+        visit(elapsed);
+        visit(hint);
+    }
+
+private:
+    void Show(double searchedFor);
+    void Hide();
+
+    std::optional<double> _searchingSince;
+};
+
+} // namespace orvane
