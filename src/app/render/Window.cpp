@@ -281,12 +281,10 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
         return;
     }
     case SDL_KEYDOWN:
-        if (_onBack && event.key.repeat == 0 &&
+    case SDL_KEYUP:
+        if (event.type == SDL_KEYDOWN && _onBack && event.key.repeat == 0 &&
             (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
             _onBack();
-        _gate.Woken(now);
-        return;
-    case SDL_KEYUP:
         if (event.key.keysym.sym == SDLK_SPACE && !event.key.repeat) {
             // As for a press: after an idle wait, first the frame the wait owes.
             if (event.type == SDL_KEYDOWN && IdledSinceLastStep())
