@@ -1,6 +1,7 @@
 #include "platform/media/FfmpegMediaSession.h"
 
 #include "platform/device/Log.h"
+#include "platform/media/FfmpegLog.h"
 #include "platform/media/MediaPresenter.h"
 #include "platform/media/StereoResampler.h"
 #include "platform/media/StreamDecoder.h"
@@ -180,6 +181,9 @@ private:
             else
                 _session._ioDeadline = INT64_MAX;
             int result = av_read_frame(_format, packet.get());
+            // A packet cut short by the abort is neither decoded nor complained about.
+            if (Aborted())
+                return;
             if (result == AVERROR_EOF) {
                 Drain(*frame);
                 if (Aborted() || (!_live && !_presenter->Finish()))
@@ -264,6 +268,7 @@ FfmpegMediaSession::FfmpegMediaSession(std::uint64_t id, std::string source, Med
     : _id(id), _source(std::move(source)), _timeouts(timeouts), _outputs(std::move(outputs)) {
     _thread = std::thread([this] {
         {
+            FfmpegLog::QuietAfterAbort quiet(_aborted);
             MediaSessionRun run(*this);
             run.Run();
         }

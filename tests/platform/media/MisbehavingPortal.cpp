@@ -24,6 +24,15 @@ std::string_view Text(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// The fragment with every 16th byte of its media data (after the moof box and the mdat header)
+// inverted.
+void Corrupt(std::vector<std::uint8_t>& fragment) {
+    const size_t moof = size_t(fragment[0]) << 24 | size_t(fragment[1]) << 16 | size_t(fragment[2]) << 8 |
+                        size_t(fragment[3]);
+    for (size_t at = moof + 8; at < fragment.size(); at += 16)
+        fragment[at] = static_cast<std::uint8_t>(~fragment[at]);
+}
+
 } // namespace
 
 std::string_view PortalFaultName(PortalFault fault) {
@@ -32,8 +41,12 @@ std::string_view PortalFaultName(PortalFault fault) {
         return "stall after the headers";
     case PortalFault::CutMidFragment:
         return "cut mid-fragment";
+    case PortalFault::StallMidFragment:
+        return "stall mid-fragment";
     case PortalFault::Garbage:
         return "garbage instead of MP4";
+    case PortalFault::CorruptFragments:
+        return "corrupt fragments";
     }
     return "?";
 }
@@ -102,7 +115,8 @@ void MisbehavingPortal::Answer(int connection) {
         if (SendAll(connection, kStreamHeaders))
             HoldOpen(connection);
         return;
-    case PortalFault::CutMidFragment: {
+    case PortalFault::CutMidFragment:
+    case PortalFault::StallMidFragment: {
         if (!SendAll(connection, kStreamHeaders) || !SendAll(connection, Text(_clip.Header())))
             return;
         std::vector<std::uint8_t> fragment;
@@ -113,7 +127,9 @@ void MisbehavingPortal::Answer(int connection) {
                 return;
         }
         _clip.WriteFragment(0, index % _clip.FragmentCount(), fragment);
-        SendAll(connection, Text(fragment).substr(0, fragment.size() / 2));
+        if (SendAll(connection, Text(fragment).substr(0, fragment.size() / 2)) &&
+            _fault == PortalFault::StallMidFragment)
+            HoldOpen(connection);
         return;
     }
     case PortalFault::Garbage: {
@@ -125,6 +141,21 @@ void MisbehavingPortal::Answer(int connection) {
             garbage += kPage;
         if (SendAll(connection, garbage))
             HoldOpen(connection);
+        return;
+    }
+    case PortalFault::CorruptFragments: {
+        if (!SendAll(connection, kStreamHeaders) || !SendAll(connection, Text(_clip.Header())))
+            return;
+        std::vector<std::uint8_t> fragment;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (std::uint64_t loop = 0; std::chrono::steady_clock::now() < end; ++loop) {
+            for (size_t index = 0; index < _clip.FragmentCount(); ++index) {
+                _clip.WriteFragment(loop, index, fragment);
+                Corrupt(fragment);
+                if (!SendAll(connection, Text(fragment)))
+                    return;
+            }
+        }
         return;
     }
     }

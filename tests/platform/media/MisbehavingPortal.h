@@ -15,8 +15,12 @@
 //   StallAfterHeaders: "200 OK" and the headers, then nothing; the connection stays open.
 //   CutMidFragment:    the clip's header and first second of fragments, then half of the next
 //                      fragment, and the connection closes.
+//   StallMidFragment:  as CutMidFragment, but the connection stays open.
 //   Garbage:           "200 OK", then 1 MiB of text that is no MP4 (an HTML page, over and over);
 //                      the connection stays open.
+//   CorruptFragments:  the clip's header, then its fragments over and over for 3 s, as fast as the
+//                      player reads them, every 16th byte of each fragment's media data inverted;
+//                      then the connection closes.
 //
 // The destructor stops and joins within about 50 ms.
 //
@@ -24,7 +28,7 @@
 //   player.SetSourcePath("http://user:pw@127.0.0.1:" + std::to_string(portal.Port()) + "/x.mp4");
 namespace orvane::test {
 
-enum class PortalFault { StallAfterHeaders, CutMidFragment, Garbage };
+enum class PortalFault { StallAfterHeaders, CutMidFragment, StallMidFragment, Garbage, CorruptFragments };
 
 std::string_view PortalFaultName(PortalFault fault);
 

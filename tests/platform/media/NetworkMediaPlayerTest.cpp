@@ -7,10 +7,13 @@
 #include "tools/headset-sim/ChildProcess.h"
 
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -63,6 +66,18 @@ std::string StreamUrl(int port, const std::string& password, const char* stream 
            "/api/holographic/stream/" + stream + "?holo=true&pv=true&mic=true&loopback=true";
 }
 
+const LoopingClip& MediumClip() {
+    static const LoopingClip clip = [] {
+        std::string problem;
+        std::optional<LoopingClip> loaded =
+            LoopingClip::Load(std::filesystem::path(ORVANE_HEADSET_CLIP_FOLDER) / "live_med.mp4", problem);
+        if (!loaded)
+            throw std::runtime_error(problem);
+        return std::move(*loaded);
+    }();
+    return clip;
+}
+
 class NetworkMediaPlayerTest : public ::testing::Test {
 protected:
     void MakePlayer(MediaTimeouts timeouts = {}) {
@@ -86,6 +101,11 @@ protected:
     }
 
     std::shared_ptr<const VideoFrame> Picture() const { return player->Pictures().Latest().frame; }
+
+    static std::string TestVideo(const char* name) {
+        setenv("ORVANE_ASSET_DIR", ORVANE_TEST_ASSET_FOLDER, 1);
+        return (AppInfo::AssetFolder() / "TestVideos" / name).string();
+    }
 
     int StartSim(std::vector<std::string> extra = {}) {
         std::vector<std::string> arguments = {ORVANE_HEADSET_SIM,
@@ -337,13 +357,7 @@ TEST_F(NetworkMediaPlayerTest, UnopenableSourcesFailWithAnErrorLine) {
     }
 }
 
-class LocalVideoTest : public NetworkMediaPlayerTest {
-protected:
-    static std::string TestVideo(const char* name) {
-        setenv("ORVANE_ASSET_DIR", ORVANE_TEST_ASSET_FOLDER, 1);
-        return (AppInfo::AssetFolder() / "TestVideos" / name).string();
-    }
-};
+using LocalVideoTest = NetworkMediaPlayerTest;
 
 TEST_F(LocalVideoTest, FlvPlaysAtItsOwnPaceToItsEnd) {
     auto started = std::chrono::steady_clock::now();
@@ -427,6 +441,63 @@ TEST_F(NetworkMediaPlayerTest, PlaysAStreamServedByTheFfmpegCli) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width, 854);
     ASSERT_TRUE(RunUntil([&] { return Picture() && Picture()->rgba != first->rgba; }));
+}
+
+// What FFmpeg writes is the sender's to choose: a stream of corrupt fragments makes it complain about
+// every packet, but each kind of line (lines that differ only in their numbers) reaches the log at
+// most 10 times a second, and one summary line says how many more there were.
+TEST_F(NetworkMediaPlayerTest, CorruptFragmentsWriteAtMostTenLinesASecondOfEachKind) {
+    test::MisbehavingPortal portal(test::PortalFault::CorruptFragments, MediumClip());
+    ASSERT_GT(portal.Port(), 0);
+    const auto started = std::chrono::steady_clock::now();
+    player->SetSourcePath(StreamUrl(portal.Port(), kPassword));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::map<std::string, int> kinds;
+    for (const log::Entry& entry : capture.Entries()) {
+        std::string_view text = entry.text;
+        if (!text.starts_with("ffmpeg: "))
+            continue;
+        if (size_t context = text.find("] ");
+            text.starts_with("ffmpeg: [") && context != std::string_view::npos)
+            text.remove_prefix(context + 2); // "[h264 @ 0x55d4...] "
+        std::string kind;
+        for (char c : text)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                kind += c;
+        ++kinds[kind];
+    }
+    ASSERT_TRUE(kinds.contains("Invalid NAL unit size (- > ).")) << "the stream did not reach the decoder";
+    const double bound = 11 * (std::ceil(seconds) + 1); // 10 a second, and a summary
+    for (const auto& [kind, count] : kinds)
+        EXPECT_LE(count, bound) << kind << " (over " << seconds << " s)";
+    EXPECT_TRUE(capture.Contains(log::Level::Warning, "more ffmpeg lines like \"Invalid NAL unit size"))
+        << "no summary of the lines held back";
+}
+
+// Stopping or switching while a packet is only half read ends the read; the cut packet is neither
+// decoded nor complained about.
+TEST_F(NetworkMediaPlayerTest, StoppingMidPacketWritesNoWarningOfTheCutPacket) {
+    for (bool switchStream : {false, true}) {
+        SCOPED_TRACE(switchStream ? "switch" : "stop");
+        capture.Clear();
+        test::MisbehavingPortal portal(test::PortalFault::StallMidFragment, MediumClip());
+        ASSERT_GT(portal.Port(), 0);
+        PlayAndWaitForPicture(StreamUrl(portal.Port(), kPassword));
+        // The portal has sent all it sends at once: the worker waits for the rest of a packet.
+        std::this_thread::sleep_for(500ms);
+        if (switchStream) {
+            player->SetSourcePath(TestVideo("testvid1.flv"));
+            player->Play();
+        }
+        player->Stop(ClearPicture::Yes);
+        MakePlayer(); // joins the sessions
+        for (const char* cutPacket : {"Packet corrupt", "Invalid NAL unit size", "Error splitting the input"})
+            EXPECT_TRUE(NoLineContains(cutPacket)) << cutPacket;
+        EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+    }
 }
 
 } // namespace
