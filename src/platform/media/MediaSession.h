@@ -11,12 +11,14 @@
 // goes. Owned by NetworkMediaPlayer; one session per Play. The FFmpeg-backed implementation lives
 // in a module loaded on the first Play (see MediaModule); this header knows nothing of FFmpeg.
 //
-// A network source ("scheme://...") is treated as live: opened with minimal probing and no input
-// buffering, its pictures shown at their own pace from the first one on (a fragment that brings
-// many frames at once is spread over its length; the player catches up with the live edge in one
-// jump when it falls well behind, see FramePacer), a read that brings nothing for the stall
-// timeout (or an open that takes longer than the open timeout) ends it as failed, and so does the
-// end of the stream. A local file plays at the pace of its timestamps, to its end.
+// Only http:// and https:// addresses and files are played, MP4 or FLV; no redirect is followed.
+//
+// A network source is treated as live: opened with minimal probing and no input buffering, its
+// pictures shown at their own pace from the first one on (a fragment that brings many frames at
+// once is spread over its length; the player catches up with the live edge in one jump when it
+// falls well behind, see FramePacer), a read that brings nothing for the stall timeout (or an open
+// that takes longer than the open timeout) ends it as failed, and so does the end of the stream.
+// A local file plays at the pace of its timestamps, to its end.
 //
 // Abort() may be called from any thread and returns at once; the thread notices within FFmpeg's
 // interrupt polling (about 0.1 s) even when blocked in a network read, and then reports nothing

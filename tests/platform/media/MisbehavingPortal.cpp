@@ -24,6 +24,32 @@ std::string_view Text(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A listening TCP socket on `address` at a free port (written to `port`), or -1.
+int Listen(const char* address, int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    socklen_t length = sizeof(bound);
+    if (listener < 0 || ::inet_pton(AF_INET, address, &bound.sin_addr) != 1 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
+        ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    port = ntohs(bound.sin_port);
+    return listener;
+}
+
+// The next connection within kPollMs, or -1.
+int AcceptWithin(int listener) {
+    pollfd waiting{listener, POLLIN, 0};
+    if (::poll(&waiting, 1, kPollMs) <= 0)
+        return -1;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
 // The fragment with every 16th byte of its media data (after the moof box and the mdat header)
 // inverted.
 void Corrupt(std::vector<std::uint8_t>& fragment) {
@@ -39,6 +65,8 @@ std::string_view PortalFaultName(PortalFault fault) {
     switch (fault) {
     case PortalFault::StallAfterHeaders:
         return "stall after the headers";
+    case PortalFault::StallInHeader:
+        return "stall inside the MP4 header";
     case PortalFault::CutMidFragment:
         return "cut mid-fragment";
     case PortalFault::StallMidFragment:
@@ -47,23 +75,19 @@ std::string_view PortalFaultName(PortalFault fault) {
         return "garbage instead of MP4";
     case PortalFault::CorruptFragments:
         return "corrupt fragments";
+    case PortalFault::Redirect:
+        return "redirect to another host";
+    case PortalFault::HlsPlaylist:
+        return "HLS playlist with a segment on another host";
     }
     return "?";
 }
 
-MisbehavingPortal::MisbehavingPortal(PortalFault fault, const LoopingClip& clip)
-    : _fault(fault), _clip(clip) {
-    _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(_listener, 4) != 0 ||
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    _port = ntohs(address.sin_port);
-    _thread = std::thread([this] { Serve(); });
+MisbehavingPortal::MisbehavingPortal(PortalFault fault, const LoopingClip& clip, std::string detail)
+    : _fault(fault), _clip(clip), _detail(std::move(detail)) {
+    _listener = Listen("127.0.0.1", _port);
+    if (_listener >= 0)
+        _thread = std::thread([this] { Serve(); });
 }
 
 MisbehavingPortal::~MisbehavingPortal() {
@@ -76,10 +100,7 @@ MisbehavingPortal::~MisbehavingPortal() {
 
 void MisbehavingPortal::Serve() {
     while (!_stop) {
-        pollfd waiting{_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollMs) <= 0)
-            continue;
-        const int connection = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = AcceptWithin(_listener);
         if (connection < 0)
             continue;
         // A peer that stops reading must not hold the portal past its stop.
@@ -113,6 +134,11 @@ void MisbehavingPortal::Answer(int connection) {
     switch (_fault) {
     case PortalFault::StallAfterHeaders:
         if (SendAll(connection, kStreamHeaders))
+            HoldOpen(connection);
+        return;
+    case PortalFault::StallInHeader:
+        if (SendAll(connection, kStreamHeaders) &&
+            SendAll(connection, Text(_clip.Header()).substr(0, _clip.Header().size() / 2)))
             HoldOpen(connection);
         return;
     case PortalFault::CutMidFragment:
@@ -158,6 +184,20 @@ void MisbehavingPortal::Answer(int connection) {
         }
         return;
     }
+    case PortalFault::Redirect:
+        SendAll(connection, "HTTP/1.1 302 Found\r\nLocation: " + _detail +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    case PortalFault::HlsPlaylist: {
+        const std::string playlist =
+            "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+            "#EXTINF:2.0,\n" +
+            _detail + "\n";
+        SendAll(connection,
+                "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\nContent-Length: " +
+                    std::to_string(playlist.size()) + "\r\nConnection: close\r\n\r\n" + playlist);
+        return;
+    }
     }
 }
 
@@ -184,6 +224,32 @@ void MisbehavingPortal::HoldOpen(int connection) const {
         if (::recv(connection, buffer, sizeof(buffer), 0) <= 0)
             return;
     }
+}
+
+ConnectionCounter::ConnectionCounter(const char* address) : _address(address) {
+    _listener = Listen(address, _port);
+    if (_listener < 0)
+        return;
+    _thread = std::thread([this] {
+        while (!_stop) {
+            if (const int connection = AcceptWithin(_listener); connection >= 0) {
+                ++_connections;
+                ::close(connection);
+            }
+        }
+    });
+}
+
+ConnectionCounter::~ConnectionCounter() {
+    _stop = true;
+    if (_thread.joinable())
+        _thread.join();
+    if (_listener >= 0)
+        ::close(_listener);
+}
+
+std::string ConnectionCounter::Url(std::string_view path) const {
+    return "http://" + _address + ":" + std::to_string(_port) + std::string(path);
 }
 
 } // namespace orvane::test

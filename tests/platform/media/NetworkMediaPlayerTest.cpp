@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -77,6 +78,32 @@ const LoopingClip& MediumClip() {
     }();
     return clip;
 }
+
+// A folder of the test's own for the videos it makes, removed at its end.
+class VideoFolder {
+public:
+    VideoFolder()
+        : _path(std::filesystem::temp_directory_path() /
+                ("orvane-media-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::create_directories(_path);
+    }
+    ~VideoFolder() { std::filesystem::remove_all(_path); }
+    VideoFolder(const VideoFolder&) = delete;
+    VideoFolder& operator=(const VideoFolder&) = delete;
+
+    std::string operator/(const char* name) const { return (_path / name).string(); }
+
+    // Runs the ffmpeg CLI on `arguments`; true when it made its output.
+    static bool Ffmpeg(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {ORVANE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"});
+        test::ChildProcess ffmpeg(arguments);
+        return ffmpeg.Started() && ffmpeg.Wait(std::chrono::seconds(60)) == 0;
+    }
+
+private:
+    std::filesystem::path _path;
+};
 
 class NetworkMediaPlayerTest : public ::testing::Test {
 protected:
@@ -303,6 +330,7 @@ TEST_F(NetworkMediaPlayerTest, PortalFaultsEndPlaybackCleanlyAndTheNextPlayWorks
     const log::Level level = log::CurrentLevel();
     log::SetLevel(log::Level::Verbose); // FFmpeg's own lines must not name the credentials either
     for (Case c : {Case{test::PortalFault::StallAfterHeaders, "cannot open: no data for 2.0 s"},
+                   Case{test::PortalFault::StallInHeader, "cannot open: no data for 2.0 s"},
                    Case{test::PortalFault::CutMidFragment, "the stream broke off"},
                    Case{test::PortalFault::Garbage, "cannot open: Invalid data"}}) {
         SCOPED_TRACE(test::PortalFaultName(c.fault));
@@ -497,6 +525,67 @@ TEST_F(NetworkMediaPlayerTest, StoppingMidPacketWritesNoWarningOfTheCutPacket) {
         for (const char* cutPacket : {"Packet corrupt", "Invalid NAL unit size", "Error splitting the input"})
             EXPECT_TRUE(NoLineContains(cutPacket)) << cutPacket;
         EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+    }
+}
+
+// The player goes only where it was sent: not to where a portal's redirect or HLS playlist points,
+// nor through any protocol but HTTP(S) and files; each refusal is one error line that says why.
+TEST_F(NetworkMediaPlayerTest, APortalCannotSendThePlayerElsewhere) {
+    struct Case {
+        test::PortalFault fault;
+        std::string_view reason;
+    };
+    test::ConnectionCounter elsewhere("127.0.0.2"); // another host, on loopback
+    ASSERT_GT(elsewhere.Port(), 0);
+    for (Case c : {Case{test::PortalFault::Redirect, "redirect"},
+                   Case{test::PortalFault::HlsPlaylist, "the stream is hls, not MP4"}}) {
+        SCOPED_TRACE(test::PortalFaultName(c.fault));
+        capture.Clear();
+        test::MisbehavingPortal portal(c.fault, MediumClip(),
+                                       elsewhere.Url(c.fault == test::PortalFault::Redirect
+                                                         ? "/api/holographic/stream/live_med.mp4"
+                                                         : "/segment0.ts"));
+        ASSERT_GT(portal.Port(), 0);
+        player->SetSourcePath(StreamUrl(portal.Port(), kPassword));
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        EXPECT_GE(portal.FaultsServed(), 1);
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(NoLineContains(kPassword));
+    }
+    capture.Clear();
+    player->SetSourcePath("tcp://127.0.0.2:" + std::to_string(elsewhere.Port()));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("plays only http://, https:// and files"), std::string::npos) << errors[0];
+    EXPECT_EQ(elsewhere.Connections(), 0);
+}
+
+// Only MP4 and FLV are played; anything else is one error line.
+TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvArePlayed) {
+    struct Case {
+        std::string source;
+        std::string_view reason;
+    };
+    VideoFolder folder;
+    for (const char* name : {"clip.ts", "clip.mkv"})
+        ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=0.5",
+                                         "-c:v", "libx264", "-preset", "ultrafast", folder / name}));
+    for (const Case& c : {Case{folder / "clip.ts", "the file is mpegts, not MP4 or FLV"},
+                          Case{folder / "clip.mkv", "the file is matroska,webm, not MP4 or FLV"}}) {
+        SCOPED_TRACE(c.source);
+        capture.Clear();
+        player->SetSourcePath(c.source);
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_EQ(Picture(), nullptr);
     }
 }
 
