@@ -36,6 +36,8 @@ constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
      "network instance id of the file-sync object (the controller's scene uses the same)"},
     {"permissions.refuseRecordAudio", "refuse the microphone permission (for tests)"},
     {"window.renderer", "what draws the window: OpenGL, the CPU, or auto (the CPU where GL has no GPU)"},
+    {"media.maxPictureWidth", "widest video picture played; a stream of wider ones is refused"},
+    {"media.maxPictureHeight", "tallest video picture played; a stream of taller ones is refused"},
 };
 
 std::string Shown(const SettingDefinition& setting) {

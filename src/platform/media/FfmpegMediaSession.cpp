@@ -45,8 +45,11 @@ struct FrameDeleter {
 // and tcp, its http over tcp), local videos from files.
 constexpr const char* kNetworkProtocols = "http,https,tls,tcp";
 constexpr const char* kFileProtocols = "file";
-// The demuxers of the containers played: MP4 (FFmpeg's "mov") and FLV.
-constexpr const char* kContainers = "mov,flv";
+// The demuxers of the containers played: MP4 (FFmpeg's "mov"), what headsets send, and for files
+// also FLV. Not FLV streams: FLV's tracks appear only with their first packets, so probing them
+// decodes pictures before any limit on their size can apply.
+constexpr const char* kStreamContainers = "mov";
+constexpr const char* kFileContainers = "mov,flv";
 
 // The protocol FFmpeg would take `source` for: the letters before its first ':', if they can be a
 // scheme; none for a plain path.
@@ -136,6 +139,13 @@ private:
     // (a header that stalls halfway is "opened" with its first half).
     int Outcome(int result) const { return result < 0 ? result : std::min(_io->error, 0); }
 
+    void FailTooLarge(PictureSize picture) {
+        Fail(fmt::format("the pictures are {}x{}, larger than media.maxPictureWidth x media.maxPictureHeight "
+                         "({}x{})",
+                         picture.width, picture.height, _session._largestPicture.width,
+                         _session._largestPicture.height));
+    }
+
     // Opens the source through the protocols the player needs only, following no redirect.
     bool OpenSource() {
         const std::string_view protocol = ProtocolOf(_session._source);
@@ -170,8 +180,8 @@ private:
         return true;
     }
 
-    // Finds the container from the first bytes (MP4 or FLV), reads its header and, if needed, probes
-    // the streams.
+    // Finds the container from the first bytes (MP4, or for files also FLV), reads its header and, if
+    // needed, probes the streams.
     bool ReadHeader() {
         const AVInputFormat* container = nullptr;
         int result = av_probe_input_buffer2(_io, &container, _session._source.c_str(), nullptr, 0, 0);
@@ -179,9 +189,9 @@ private:
             Fail("cannot open: " + Reason(result, _session._timeouts.open));
             return false;
         }
-        if (av_match_list(container->name, kContainers, ',') <= 0) {
-            Fail(fmt::format("cannot open: the {} is {}, not MP4 or FLV", _live ? "stream" : "file",
-                             container->name));
+        if (av_match_list(container->name, _live ? kStreamContainers : kFileContainers, ',') <= 0) {
+            Fail(fmt::format("cannot open: the {} is {}, not {}", _live ? "stream" : "file", container->name,
+                             _live ? "MP4" : "MP4 or FLV"));
             return false;
         }
         _format = avformat_alloc_context();
@@ -206,26 +216,51 @@ private:
             Fail("cannot open: " + Reason(result, _session._timeouts.open));
             return false;
         }
+        if (!VideoFits())
+            return false;
         if (!_live || !StreamsDescribed(*_format)) {
-            result = Outcome(avformat_find_stream_info(_format, nullptr));
+            // The probe decodes pictures: none of more pixels than the limit allows.
+            std::vector<AVDictionary*> decoderOptions(_format->nb_streams, nullptr);
+            for (AVDictionary*& each : decoderOptions)
+                av_dict_set_int(
+                    &each, "max_pixels",
+                    std::int64_t{_session._largestPicture.width} * _session._largestPicture.height, 0);
+            result = Outcome(avformat_find_stream_info(_format, decoderOptions.data()));
+            for (AVDictionary*& each : decoderOptions)
+                av_dict_free(&each);
             if (result < 0) {
                 Fail("cannot read the stream's format: " + Reason(result, _session._timeouts.open));
                 return false;
             }
+            return VideoFits();
         }
         return true;
+    }
+
+    // False, with the error line, when the pictures of the video to play are larger than the limit,
+    // as far as the header (or the probe) tells their size.
+    bool VideoFits() {
+        const int video = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video < 0)
+            return true;
+        const AVCodecParameters& parameters = *_format->streams[video]->codecpar;
+        const PictureSize picture{parameters.width, parameters.height};
+        if (picture.FitsIn(_session._largestPicture))
+            return true;
+        FailTooLarge(picture);
+        return false;
     }
 
     bool OpenDecoders() {
         DecodeLatency latency = _live ? DecodeLatency::Low : DecodeLatency::Normal;
         std::string error;
         int video = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (video >= 0 && !_video.Open(*_format->streams[video], latency, error)) {
+        if (video >= 0 && !_video.Open(*_format->streams[video], latency, _session._largestPicture, error)) {
             Fail(error);
             return false;
         }
         int audio = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-        if (audio >= 0 && !_audio.Open(*_format->streams[audio], latency, error))
+        if (audio >= 0 && !_audio.Open(*_format->streams[audio], latency, _session._largestPicture, error))
             log::Warning("NetworkMediaPlayer: {}: playing without sound: {}", _shownSource, error);
         if (!_video.IsOpen() && !_audio.IsOpen()) {
             Fail("no video or audio to play");
@@ -257,7 +292,7 @@ private:
                 return;
             if (result == AVERROR_EOF) {
                 Drain(*frame);
-                if (Aborted() || (!_live && !_presenter->Finish()))
+                if (PicturesTooLarge() || Aborted() || (!_live && !_presenter->Finish()))
                     return;
                 if (_live) {
                     Fail("the stream ended");
@@ -276,7 +311,18 @@ private:
                 Deliver(*decoder, *frame);
             }
             av_packet_unref(packet.get());
+            if (PicturesTooLarge())
+                return;
         }
+    }
+
+    // True, with the error line, once the video decoder was refused a picture larger than the limit
+    // (the stream's pictures grew).
+    bool PicturesTooLarge() {
+        const std::optional<PictureSize> refused = _video.IsOpen() ? _video.RefusedPicture() : std::nullopt;
+        if (refused)
+            FailTooLarge(*refused);
+        return refused.has_value();
     }
 
     StreamDecoder* DecoderOf(int streamIndex) {
@@ -336,8 +382,9 @@ private:
 };
 
 FfmpegMediaSession::FfmpegMediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts,
-                                       Outputs outputs)
-    : _id(id), _source(std::move(source)), _timeouts(timeouts), _outputs(std::move(outputs)) {
+                                       PictureSize largestPicture, Outputs outputs)
+    : _id(id), _source(std::move(source)), _timeouts(timeouts), _largestPicture(largestPicture),
+      _outputs(std::move(outputs)) {
     _thread = std::thread([this] {
         {
             FfmpegLog::QuietAfterAbort quiet(_aborted);

@@ -11,7 +11,10 @@
 // goes. Owned by NetworkMediaPlayer; one session per Play. The FFmpeg-backed implementation lives
 // in a module loaded on the first Play (see MediaModule); this header knows nothing of FFmpeg.
 //
-// Only http:// and https:// addresses and files are played, MP4 or FLV; no redirect is followed.
+// Only MP4 streams over http:// or https:// and MP4 or FLV files are played; no redirect is
+// followed. Pictures larger than `largestPicture` (the settings media.maxPictureWidth and
+// media.maxPictureHeight), in the header or later, fail the session before anything is sized for
+// them.
 //
 // A network source is treated as live: opened with minimal probing and no input buffering, its
 // pictures shown at their own pace from the first one on (a fragment that brings many frames at
@@ -31,6 +34,14 @@ class MediaAudioOutput;
 struct MediaTimeouts {
     std::chrono::milliseconds open{5000};
     std::chrono::milliseconds stall{3000};
+};
+
+// In pixels.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+
+    bool FitsIn(PictureSize largest) const { return width <= largest.width && height <= largest.height; }
 };
 
 enum class MediaSessionReport {
@@ -57,6 +68,7 @@ public:
 class MediaSessionFactory {
 public:
     virtual std::unique_ptr<MediaSession> Start(std::uint64_t id, std::string source, MediaTimeouts timeouts,
+                                                PictureSize largestPicture,
                                                 MediaSession::Outputs outputs) = 0;
 
 protected:

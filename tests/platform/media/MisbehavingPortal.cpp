@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,6 +81,8 @@ std::string_view PortalFaultName(PortalFault fault) {
         return "redirect to another host";
     case PortalFault::HlsPlaylist:
         return "HLS playlist with a segment on another host";
+    case PortalFault::FlvFile:
+        return "FLV instead of MP4";
     }
     return "?";
 }
@@ -196,6 +200,13 @@ void MisbehavingPortal::Answer(int connection) {
         SendAll(connection,
                 "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\nContent-Length: " +
                     std::to_string(playlist.size()) + "\r\nConnection: close\r\n\r\n" + playlist);
+        return;
+    }
+    case PortalFault::FlvFile: {
+        std::ostringstream video;
+        video << std::ifstream(_detail, std::ios::binary).rdbuf();
+        if (SendAll(connection, kStreamHeaders) && SendAll(connection, video.str()))
+            HoldOpen(connection);
         return;
     }
     }

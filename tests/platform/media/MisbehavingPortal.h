@@ -25,6 +25,7 @@
 //                      then the connection closes.
 //   Redirect:          "302 Found" to `detail`, an address.
 //   HlsPlaylist:       "200 OK" and an HLS playlist whose one segment is `detail`, an address.
+//   FlvFile:           "200 OK" and the bytes of the file `detail` names, an FLV video.
 //
 // The destructor stops and joins within about 50 ms.
 //
@@ -40,7 +41,8 @@ enum class PortalFault {
     Garbage,
     CorruptFragments,
     Redirect,
-    HlsPlaylist
+    HlsPlaylist,
+    FlvFile
 };
 
 std::string_view PortalFaultName(PortalFault fault);

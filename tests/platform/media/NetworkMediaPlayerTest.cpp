@@ -2,6 +2,7 @@
 
 #include "platform/device/AppInfo.h"
 #include "platform/device/Log.h"
+#include "platform/device/Settings.h"
 #include "platform/media/MisbehavingPortal.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "tools/headset-sim/ChildProcess.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
@@ -78,6 +80,20 @@ const LoopingClip& MediumClip() {
     }();
     return clip;
 }
+
+// Settings installed for one test; the built-in ones again at its end.
+class InstalledSettings {
+public:
+    explicit InstalledSettings(const std::vector<std::pair<std::string, SettingValue>>& values) {
+        Settings settings;
+        for (const auto& [key, value] : values)
+            settings.Set(key, value);
+        Settings::Install(std::move(settings));
+    }
+    ~InstalledSettings() { Settings::Install(Settings()); }
+    InstalledSettings(const InstalledSettings&) = delete;
+    InstalledSettings& operator=(const InstalledSettings&) = delete;
+};
 
 // A folder of the test's own for the videos it makes, removed at its end.
 class VideoFolder {
@@ -528,6 +544,78 @@ TEST_F(NetworkMediaPlayerTest, StoppingMidPacketWritesNoWarningOfTheCutPacket) {
     }
 }
 
+// Pictures larger than media.maxPictureWidth x media.maxPictureHeight are refused before anything
+// is sized for them (a 16000 x 16000 stream of 1.5 MB took gigabytes): one error line, and the
+// playback ends as a broken stream's does.
+TEST_F(NetworkMediaPlayerTest, ALiveStreamOfPicturesAboveTheLimitIsRefused) {
+    InstalledSettings limit(
+        {{"media.maxPictureWidth", std::int64_t{640}}, {"media.maxPictureHeight", std::int64_t{360}}});
+    const int port = StartSim();
+    ASSERT_GT(port, 0);
+    player->SetSourcePath(StreamUrl(port, kPassword, "live_med.mp4")); // 854 x 480
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the pictures are 854x480, larger than media.maxPictureWidth x "
+                             "media.maxPictureHeight (640x360)"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(Picture(), nullptr);
+    EXPECT_EQ(states, std::vector<MediaPlayerState>{MediaPlayerState::Stopped});
+
+    PlayAndWaitForPicture(StreamUrl(port, kPassword, "live_low.mp4")); // 428 x 240 fits
+}
+
+TEST_F(NetworkMediaPlayerTest, AFileWhosePicturesGrowAboveTheLimitStopsThere) {
+    VideoFolder folder;
+    // 1 s of 320 x 180, then 1 s of 854 x 480 in one H.264 stream.
+    for (const char* size : {"320x180", "854x480"})
+        ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i",
+                                         std::string("testsrc2=size=") + size + ":rate=25:duration=1", "-c:v",
+                                         "libx264", "-preset", "ultrafast", "-f", "h264", folder / size}));
+    {
+        std::ofstream both(folder / "both.h264", std::ios::binary);
+        for (const char* size : {"320x180", "854x480"})
+            both << std::ifstream(folder / size, std::ios::binary).rdbuf();
+    }
+    InstalledSettings limit(
+        {{"media.maxPictureWidth", std::int64_t{640}}, {"media.maxPictureHeight", std::int64_t{360}}});
+    for (const char* container : {"growing.flv", "growing.mp4"}) {
+        SCOPED_TRACE(container);
+        ASSERT_TRUE(
+            VideoFolder::Ffmpeg({"-r", "25", "-i", folder / "both.h264", "-c", "copy", folder / container}));
+        capture.Clear();
+        states.clear();
+        PlayAndWaitForPicture(folder / container);
+        EXPECT_EQ(Picture()->width, 320);
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("the pictures are 854x480, larger than"), std::string::npos) << errors[0];
+        EXPECT_EQ(Picture(), nullptr);
+        EXPECT_EQ(states,
+                  (std::vector<MediaPlayerState>{MediaPlayerState::Playing, MediaPlayerState::Stopped}));
+    }
+}
+
+// The built-in limit is 3840 x 2160; wider pictures are refused from the file's header on.
+TEST_F(NetworkMediaPlayerTest, TheBuiltInLimitRefusesPicturesWiderThan3840) {
+    VideoFolder folder;
+    ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "color=size=4096x2160:rate=25:duration=0.2", "-c:v",
+                                     "libx264", "-preset", "ultrafast", folder / "wide.flv"}));
+    player->SetSourcePath(folder / "wide.flv");
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the pictures are 4096x2160, larger than media.maxPictureWidth x "
+                             "media.maxPictureHeight (3840x2160)"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(Picture(), nullptr);
+}
+
 // The player goes only where it was sent: not to where a portal's redirect or HLS playlist points,
 // nor through any protocol but HTTP(S) and files; each refusal is one error line that says why.
 TEST_F(NetworkMediaPlayerTest, APortalCannotSendThePlayerElsewhere) {
@@ -565,8 +653,8 @@ TEST_F(NetworkMediaPlayerTest, APortalCannotSendThePlayerElsewhere) {
     EXPECT_EQ(elsewhere.Connections(), 0);
 }
 
-// Only MP4 and FLV are played; anything else is one error line.
-TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvArePlayed) {
+// Files play as MP4 or FLV, streams as MP4 (what headsets send) only; anything else is one error line.
+TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvFilesAndMp4StreamsArePlayed) {
     struct Case {
         std::string source;
         std::string_view reason;
@@ -575,8 +663,11 @@ TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvArePlayed) {
     for (const char* name : {"clip.ts", "clip.mkv"})
         ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=0.5",
                                          "-c:v", "libx264", "-preset", "ultrafast", folder / name}));
+    test::MisbehavingPortal flvPortal(test::PortalFault::FlvFile, MediumClip(), TestVideo("testvid1.flv"));
+    ASSERT_GT(flvPortal.Port(), 0);
     for (const Case& c : {Case{folder / "clip.ts", "the file is mpegts, not MP4 or FLV"},
-                          Case{folder / "clip.mkv", "the file is matroska,webm, not MP4 or FLV"}}) {
+                          Case{folder / "clip.mkv", "the file is matroska,webm, not MP4 or FLV"},
+                          Case{StreamUrl(flvPortal.Port(), kPassword), "the stream is flv, not MP4"}}) {
         SCOPED_TRACE(c.source);
         capture.Clear();
         player->SetSourcePath(c.source);
