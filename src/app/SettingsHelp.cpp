@@ -37,6 +37,8 @@ constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
     {"permissions.refuseRecordAudio", "refuse the microphone permission (for tests)"},
     {"voice.releaseTail", "milliseconds push-to-talk keeps sending after the release, so the last word is not clipped"},
     {"window.renderer", "what draws the window: OpenGL, the CPU, or auto (the CPU where GL has no GPU)"},
+    {"media.maxPictureWidth", "widest video picture played; a stream of wider ones is refused"},
+    {"media.maxPictureHeight", "tallest video picture played; a stream of taller ones is refused"},
 };
 
 std::string Shown(const SettingDefinition& setting) {

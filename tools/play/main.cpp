@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
         log::Error("orvane-play: {}", problem.Text());
     if (!loaded.errors.empty())
         return 2;
+    Settings::Install(std::move(loaded.settings)); // the player reads its limits from them
     try {
-        return Play(playList, loaded.settings, width, height);
+        return Play(playList, Settings::Current(), width, height);
     } catch (const std::exception& error) {
         log::Error("orvane-play: {}", error.what());
         return 1;

@@ -96,6 +96,8 @@ const std::vector<SettingDefinition>& Table() {
         Bool("permissions.refuseRecordAudio", false),
         Int("voice.releaseTail", 200, 0, 1000),
         Choice("window.renderer", "auto", {"auto", "opengl", "software"}),
+        Int("media.maxPictureWidth", 3840, 1, 65535),
+        Int("media.maxPictureHeight", 2160, 1, 65535),
     };
     return table;
 }

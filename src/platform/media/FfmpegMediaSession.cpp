@@ -1,6 +1,7 @@
 #include "platform/media/FfmpegMediaSession.h"
 
 #include "platform/device/Log.h"
+#include "platform/media/FfmpegLog.h"
 #include "platform/media/MediaPresenter.h"
 #include "platform/media/StereoResampler.h"
 #include "platform/media/StreamDecoder.h"
@@ -8,9 +9,11 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,27 @@ struct PacketDeleter {
 struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
+
+// What the player reads through: the headsets' streams over http(s) (FFmpeg's https runs over tls
+// and tcp, its http over tcp), local videos from files.
+constexpr const char* kNetworkProtocols = "http,https,tls,tcp";
+constexpr const char* kFileProtocols = "file";
+// The demuxers of the containers played: MP4 (FFmpeg's "mov"), what headsets send, and for files
+// also FLV. Not FLV streams: FLV's tracks appear only with their first packets, so probing them
+// decodes pictures before any limit on their size can apply.
+constexpr const char* kStreamContainers = "mov";
+constexpr const char* kFileContainers = "mov,flv";
+
+// The protocol FFmpeg would take `source` for: the letters before its first ':', if they can be a
+// scheme; none for a plain path.
+std::string_view ProtocolOf(std::string_view source) {
+    constexpr std::string_view kSchemeCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.";
+    const size_t length = std::min(source.find_first_not_of(kSchemeCharacters), source.size());
+    if (length == 0 || length == source.size() || source[length] != ':')
+        return {};
+    return source.substr(0, length);
+}
 
 // True when FFmpeg already knows enough to decode every stream (a fragmented MP4's header says it
 // all), so no probing by reading packets is needed.
@@ -65,10 +89,13 @@ public:
         : _session(session), _live(FfmpegMediaSession::IsNetworkSource(session._source)),
           _shownSource(StripUrlUserInfo(session._source)) {}
 
-    ~MediaSessionRun() { avformat_close_input(&_format); }
+    ~MediaSessionRun() {
+        avformat_close_input(&_format);
+        avio_closep(&_io); // opened by us, so not closed with the format
+    }
 
     void Run() {
-        if (!Open() || !OpenDecoders())
+        if (!OpenSource() || !ReadHeader() || !OpenDecoders())
             return;
         _presenter.emplace(
             _live ? FramePacer::Source::Live : FramePacer::Source::File, _video.IsOpen(),
@@ -98,62 +125,142 @@ private:
         _session._outputs.report(MediaSessionReport::Failed);
     }
 
-    // The reason an FFmpeg call failed, telling our own timeout from FFmpeg's error, and a portal
-    // that refused the login (none, or a wrong one) in words an operator acts on.
+    // The reason an FFmpeg call failed, in words an operator acts on: our own timeout (whatever FFmpeg
+    // made of the read it cut short), a portal that refused the login (none, or a wrong one).
     std::string Reason(int code, std::chrono::milliseconds timeout) const {
-        if (code == AVERROR_EXIT && TimedOut())
+        if (TimedOut())
             return fmt::format("no data for {:.1f} s", std::chrono::duration<double>(timeout).count());
         if (code == AVERROR_HTTP_UNAUTHORIZED)
             return "the login was refused (HTTP 401)";
         return ErrorText(code);
     }
 
-    bool Open() {
-        _format = avformat_alloc_context();
-        if (!_format) {
-            Fail("out of memory");
+    // FFmpeg's result, or the error that cut its reading short when it made do with what had come
+    // (a header that stalls halfway is "opened" with its first half).
+    int Outcome(int result) const { return result < 0 ? result : std::min(_io->error, 0); }
+
+    void FailTooLarge(PictureSize picture) {
+        Fail(fmt::format("the pictures are {}x{}, larger than media.maxPictureWidth x media.maxPictureHeight "
+                         "({}x{})",
+                         picture.width, picture.height, _session._largestPicture.width,
+                         _session._largestPicture.height));
+    }
+
+    // Opens the source through the protocols the player needs only, following no redirect.
+    bool OpenSource() {
+        const std::string_view protocol = ProtocolOf(_session._source);
+        if (!protocol.empty() && protocol != "http" && protocol != "https" && protocol != "file") {
+            Fail("cannot open: the player plays only http://, https:// and files");
             return false;
         }
-        _format->interrupt_callback = {&MediaSessionRun::Interrupt, &_session};
         AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", _live ? kNetworkProtocols : kFileProtocols, 0);
         if (_live) {
-            av_dict_set(&options, "fflags", "nobuffer", 0);
-            av_dict_set(&options, "probesize", "32768", 0);
-            av_dict_set(&options, "analyzeduration", "200000", 0);
-            av_dict_set(&options, "fpsprobesize", "0", 0);
             // A live stream cannot seek; asking would cost a second request.
             av_dict_set(&options, "seekable", "0", 0);
+            // A redirect may point anywhere (FFmpeg would not even send the login there).
+            av_dict_set(&options, "max_redirects", "0", 0);
             // A backstop only: the interrupt callback's deadline ends a stalled read first and says so.
             av_dict_set_int(&options, "rw_timeout",
                             2 * std::chrono::microseconds(_session._timeouts.stall).count(), 0);
         }
         AllowIo(_session._timeouts.open);
-        int result = avformat_open_input(&_format, _session._source.c_str(), nullptr, &options);
+        const AVIOInterruptCB interrupt{&MediaSessionRun::Interrupt, &_session};
+        const int result = avio_open2(&_io, _session._source.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+        av_dict_free(&options);
+        if (result < 0) {
+            // FFmpeg tells a redirect it does not follow no better than an answer that is no HTTP.
+            const bool redirectOrNoHttp = _live && result == AVERROR(EIO) && !TimedOut();
+            Fail("cannot open: " +
+                 (redirectOrNoHttp
+                      ? "the answer is a redirect (not followed) or no HTTP (" + ErrorText(result) + ")"
+                      : Reason(result, _session._timeouts.open)));
+            return false;
+        }
+        return true;
+    }
+
+    // Finds the container from the first bytes (MP4, or for files also FLV), reads its header and, if
+    // needed, probes the streams.
+    bool ReadHeader() {
+        const AVInputFormat* container = nullptr;
+        int result = av_probe_input_buffer2(_io, &container, _session._source.c_str(), nullptr, 0, 0);
+        if (result < 0) {
+            Fail("cannot open: " + Reason(result, _session._timeouts.open));
+            return false;
+        }
+        if (av_match_list(container->name, _live ? kStreamContainers : kFileContainers, ',') <= 0) {
+            Fail(fmt::format("cannot open: the {} is {}, not {}", _live ? "stream" : "file", container->name,
+                             _live ? "MP4" : "MP4 or FLV"));
+            return false;
+        }
+        _format = avformat_alloc_context();
+        if (!_format) {
+            Fail("out of memory");
+            return false;
+        }
+        _format->pb = _io;
+        _format->interrupt_callback = {&MediaSessionRun::Interrupt, &_session};
+        AVDictionary* options = nullptr;
+        // For whatever the demuxer might open itself.
+        av_dict_set(&options, "protocol_whitelist", _live ? kNetworkProtocols : kFileProtocols, 0);
+        if (_live) {
+            av_dict_set(&options, "fflags", "nobuffer", 0);
+            av_dict_set(&options, "probesize", "32768", 0);
+            av_dict_set(&options, "analyzeduration", "200000", 0);
+            av_dict_set(&options, "fpsprobesize", "0", 0);
+        }
+        result = Outcome(avformat_open_input(&_format, _session._source.c_str(), container, &options));
         av_dict_free(&options);
         if (result < 0) {
             Fail("cannot open: " + Reason(result, _session._timeouts.open));
             return false;
         }
+        if (!VideoFits())
+            return false;
         if (!_live || !StreamsDescribed(*_format)) {
-            result = avformat_find_stream_info(_format, nullptr);
+            // The probe decodes pictures: none of more pixels than the limit allows.
+            std::vector<AVDictionary*> decoderOptions(_format->nb_streams, nullptr);
+            for (AVDictionary*& each : decoderOptions)
+                av_dict_set_int(
+                    &each, "max_pixels",
+                    std::int64_t{_session._largestPicture.width} * _session._largestPicture.height, 0);
+            result = Outcome(avformat_find_stream_info(_format, decoderOptions.data()));
+            for (AVDictionary*& each : decoderOptions)
+                av_dict_free(&each);
             if (result < 0) {
                 Fail("cannot read the stream's format: " + Reason(result, _session._timeouts.open));
                 return false;
             }
+            return VideoFits();
         }
         return true;
+    }
+
+    // False, with the error line, when the pictures of the video to play are larger than the limit,
+    // as far as the header (or the probe) tells their size.
+    bool VideoFits() {
+        const int video = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video < 0)
+            return true;
+        const AVCodecParameters& parameters = *_format->streams[video]->codecpar;
+        const PictureSize picture{parameters.width, parameters.height};
+        if (picture.FitsIn(_session._largestPicture))
+            return true;
+        FailTooLarge(picture);
+        return false;
     }
 
     bool OpenDecoders() {
         DecodeLatency latency = _live ? DecodeLatency::Low : DecodeLatency::Normal;
         std::string error;
         int video = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (video >= 0 && !_video.Open(*_format->streams[video], latency, error)) {
+        if (video >= 0 && !_video.Open(*_format->streams[video], latency, _session._largestPicture, error)) {
             Fail(error);
             return false;
         }
         int audio = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-        if (audio >= 0 && !_audio.Open(*_format->streams[audio], latency, error))
+        if (audio >= 0 && !_audio.Open(*_format->streams[audio], latency, _session._largestPicture, error))
             log::Warning("NetworkMediaPlayer: {}: playing without sound: {}", _shownSource, error);
         if (!_video.IsOpen() && !_audio.IsOpen()) {
             Fail("no video or audio to play");
@@ -180,9 +287,12 @@ private:
             else
                 _session._ioDeadline = INT64_MAX;
             int result = av_read_frame(_format, packet.get());
+            // A packet cut short by the abort is neither decoded nor complained about.
+            if (Aborted())
+                return;
             if (result == AVERROR_EOF) {
                 Drain(*frame);
-                if (Aborted() || (!_live && !_presenter->Finish()))
+                if (PicturesTooLarge() || Aborted() || (!_live && !_presenter->Finish()))
                     return;
                 if (_live) {
                     Fail("the stream ended");
@@ -201,7 +311,18 @@ private:
                 Deliver(*decoder, *frame);
             }
             av_packet_unref(packet.get());
+            if (PicturesTooLarge())
+                return;
         }
+    }
+
+    // True, with the error line, once the video decoder was refused a picture larger than the limit
+    // (the stream's pictures grew).
+    bool PicturesTooLarge() {
+        const std::optional<PictureSize> refused = _video.IsOpen() ? _video.RefusedPicture() : std::nullopt;
+        if (refused)
+            FailTooLarge(*refused);
+        return refused.has_value();
     }
 
     StreamDecoder* DecoderOf(int streamIndex) {
@@ -252,6 +373,7 @@ private:
     FfmpegMediaSession& _session;
     const bool _live;
     const std::string _shownSource;
+    AVIOContext* _io = nullptr;
     AVFormatContext* _format = nullptr;
     StreamDecoder _video;
     StreamDecoder _audio;
@@ -260,10 +382,12 @@ private:
 };
 
 FfmpegMediaSession::FfmpegMediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts,
-                                       Outputs outputs)
-    : _id(id), _source(std::move(source)), _timeouts(timeouts), _outputs(std::move(outputs)) {
+                                       PictureSize largestPicture, Outputs outputs)
+    : _id(id), _source(std::move(source)), _timeouts(timeouts), _largestPicture(largestPicture),
+      _outputs(std::move(outputs)) {
     _thread = std::thread([this] {
         {
+            FfmpegLog::QuietAfterAbort quiet(_aborted);
             MediaSessionRun run(*this);
             run.Run();
         }
@@ -285,8 +409,8 @@ void FfmpegMediaSession::Abort() {
 }
 
 bool FfmpegMediaSession::IsNetworkSource(const std::string& source) {
-    size_t scheme = source.find("://");
-    return scheme != std::string::npos && scheme > 0 && source.compare(0, scheme, "file") != 0;
+    const std::string_view protocol = ProtocolOf(source);
+    return protocol == "http" || protocol == "https";
 }
 
 } // namespace orvane

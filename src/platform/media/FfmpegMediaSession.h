@@ -13,7 +13,8 @@ namespace orvane {
 
 class FfmpegMediaSession final : public MediaSession {
 public:
-    FfmpegMediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts, Outputs outputs);
+    FfmpegMediaSession(std::uint64_t id, std::string source, MediaTimeouts timeouts,
+                       PictureSize largestPicture, Outputs outputs);
     ~FfmpegMediaSession() override;
     FfmpegMediaSession(const FfmpegMediaSession&) = delete;
     FfmpegMediaSession& operator=(const FfmpegMediaSession&) = delete;
@@ -29,6 +30,7 @@ private:
     const std::uint64_t _id;
     const std::string _source;
     const MediaTimeouts _timeouts;
+    const PictureSize _largestPicture;
     Outputs _outputs;
 
     std::atomic<bool> _aborted{false};

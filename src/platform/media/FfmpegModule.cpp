@@ -10,8 +10,9 @@ namespace {
 class FfmpegSessionFactory final : public MediaSessionFactory {
 public:
     std::unique_ptr<MediaSession> Start(std::uint64_t id, std::string source, MediaTimeouts timeouts,
-                                        MediaSession::Outputs outputs) override {
-        return std::make_unique<FfmpegMediaSession>(id, std::move(source), timeouts, std::move(outputs));
+                                        PictureSize largestPicture, MediaSession::Outputs outputs) override {
+        return std::make_unique<FfmpegMediaSession>(id, std::move(source), timeouts, largestPicture,
+                                                    std::move(outputs));
     }
 };
 

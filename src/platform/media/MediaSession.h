@@ -11,12 +11,17 @@
 // goes. Owned by NetworkMediaPlayer; one session per Play. The FFmpeg-backed implementation lives
 // in a module loaded on the first Play (see MediaModule); this header knows nothing of FFmpeg.
 //
-// A network source ("scheme://...") is treated as live: opened with minimal probing and no input
-// buffering, its pictures shown at their own pace from the first one on (a fragment that brings
-// many frames at once is spread over its length; the player catches up with the live edge in one
-// jump when it falls well behind, see FramePacer), a read that brings nothing for the stall
-// timeout (or an open that takes longer than the open timeout) ends it as failed, and so does the
-// end of the stream. A local file plays at the pace of its timestamps, to its end.
+// Only MP4 streams over http:// or https:// and MP4 or FLV files are played; no redirect is
+// followed. Pictures larger than `largestPicture` (the settings media.maxPictureWidth and
+// media.maxPictureHeight), in the header or later, fail the session before anything is sized for
+// them.
+//
+// A network source is treated as live: opened with minimal probing and no input buffering, its
+// pictures shown at their own pace from the first one on (a fragment that brings many frames at
+// once is spread over its length; the player catches up with the live edge in one jump when it
+// falls well behind, see FramePacer), a read that brings nothing for the stall timeout (or an open
+// that takes longer than the open timeout) ends it as failed, and so does the end of the stream.
+// A local file plays at the pace of its timestamps, to its end.
 //
 // Abort() may be called from any thread and returns at once; the thread notices within FFmpeg's
 // interrupt polling (about 0.1 s) even when blocked in a network read, and then reports nothing
@@ -29,6 +34,14 @@ class MediaAudioOutput;
 struct MediaTimeouts {
     std::chrono::milliseconds open{5000};
     std::chrono::milliseconds stall{3000};
+};
+
+// In pixels.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+
+    bool FitsIn(PictureSize largest) const { return width <= largest.width && height <= largest.height; }
 };
 
 enum class MediaSessionReport {
@@ -55,6 +68,7 @@ public:
 class MediaSessionFactory {
 public:
     virtual std::unique_ptr<MediaSession> Start(std::uint64_t id, std::string source, MediaTimeouts timeouts,
+                                                PictureSize largestPicture,
                                                 MediaSession::Outputs outputs) = 0;
 
 protected:

@@ -1,6 +1,7 @@
 #include "platform/media/NetworkMediaPlayer.h"
 
 #include "platform/device/Log.h"
+#include "platform/device/Settings.h"
 #include "platform/media/MediaModule.h"
 #include "platform/media/UrlUserInfo.h"
 
@@ -52,7 +53,10 @@ void NetworkMediaPlayer::Play() {
                     OnReport(id, report);
             });
         }};
-    _current = sessions->Start(id, _sourcePath, _timeouts, std::move(outputs));
+    const Settings& settings = Settings::Current();
+    const PictureSize largestPicture{static_cast<int>(settings.GetInt("media.maxPictureWidth")),
+                                     static_cast<int>(settings.GetInt("media.maxPictureHeight"))};
+    _current = sessions->Start(id, _sourcePath, _timeouts, largestPicture, std::move(outputs));
 }
 
 void NetworkMediaPlayer::Stop(ClearPicture clear) {

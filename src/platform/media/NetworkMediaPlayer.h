@@ -29,6 +29,9 @@
 // Stop returns at once, even while the worker is blocked in a network read: the old session is
 // told to abort and is joined later (at the next Play or Stop, or in the destructor).
 //
+// Each Play reads the largest picture size to play from the settings (media.maxPictureWidth,
+// media.maxPictureHeight); a stream of larger pictures fails like a broken one.
+//
 //   NetworkMediaPlayer player([&queue](std::function<void()> task) { queue.Post(std::move(task)); }, &mixer);
 //   player.onStateChanged = [](MediaPlayerState state) { spinner.SetActive(state ==
 //   MediaPlayerState::Opening); }; player.SetSourcePath(SideLoadController::GetPlaybackPath());

@@ -12,7 +12,8 @@ StreamDecoder::~StreamDecoder() {
     avcodec_free_context(&_context);
 }
 
-bool StreamDecoder::Open(const AVStream& stream, DecodeLatency latency, std::string& error) {
+bool StreamDecoder::Open(const AVStream& stream, DecodeLatency latency, PictureSize largestPicture,
+                         std::string& error) {
     const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!codec) {
         error = std::string("no decoder for ") + avcodec_get_name(stream.codecpar->codec_id);
@@ -30,6 +31,18 @@ bool StreamDecoder::Open(const AVStream& stream, DecodeLatency latency, std::str
         _context->flags |= AV_CODEC_FLAG_LOW_DELAY;
         _context->flags2 |= AV_CODEC_FLAG2_FAST;
         _context->thread_type = FF_THREAD_SLICE;
+    }
+    if (codec->type == AVMEDIA_TYPE_VIDEO) {
+        _largestPicture = largestPicture;
+        _context->opaque = this;
+        _context->get_buffer2 = &StreamDecoder::PictureBuffer;
+#if LIBAVCODEC_VERSION_MAJOR < 60
+        // PictureBuffer may be called on the frame threads at once (the only way from FFmpeg 6 on).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        _context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
     }
     int result = avcodec_open2(_context, codec, nullptr);
     if (result < 0) {
@@ -49,6 +62,24 @@ void StreamDecoder::Send(const AVPacket* packet) {
 
 bool StreamDecoder::Receive(AVFrame& frame) {
     return avcodec_receive_frame(_context, &frame) == 0;
+}
+
+std::optional<PictureSize> StreamDecoder::RefusedPicture() const {
+    std::lock_guard lock(_refusedMutex);
+    return _refused;
+}
+
+int StreamDecoder::PictureBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
+    auto& decoder = *static_cast<StreamDecoder*>(context->opaque);
+    // The picture's own size; the frame's is the coded one, rounded up to whole macroblocks.
+    const PictureSize picture{context->width, context->height};
+    if (!picture.FitsIn(decoder._largestPicture)) {
+        std::lock_guard lock(decoder._refusedMutex);
+        if (!decoder._refused)
+            decoder._refused = picture;
+        return AVERROR(EINVAL);
+    }
+    return avcodec_default_get_buffer2(context, frame, flags);
 }
 
 } // namespace orvane

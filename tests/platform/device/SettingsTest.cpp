@@ -2,6 +2,8 @@
 
 #include "platform/device/Log.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -175,6 +177,25 @@ TEST(SettingsTest, EveryBuiltInValueFitsItsOwnSchema) {
             continue;
         Settings settings;
         EXPECT_EQ(settings.TrySet(setting.key, *setting.defaultValue), std::nullopt) << setting.key;
+    }
+}
+
+// The portal's password is a secret: what we show people to run gives it in a file or the
+// environment, never with --set, where every user of the machine sees it in the process list.
+TEST(SettingsTest, NoDocumentedCommandPutsThePortalPasswordOnItsCommandLine) {
+    const std::filesystem::path source = ORVANE_SOURCE_FOLDER;
+    std::vector<std::filesystem::path> files{source / "README.md"};
+    for (const char* folder : {"docs", "bench", "scripts"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(source / folder))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+    for (const auto& file : files) {
+        std::ifstream text(file);
+        int number = 0;
+        for (std::string line; std::getline(text, line);) {
+            ++number;
+            EXPECT_EQ(line.find("devicePortalPassword="), std::string::npos) << file.string() << ":" << number;
+        }
     }
 }
 

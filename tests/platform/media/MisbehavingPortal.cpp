@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,33 +26,72 @@ std::string_view Text(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A listening TCP socket on `address` at a free port (written to `port`), or -1.
+int Listen(const char* address, int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    socklen_t length = sizeof(bound);
+    if (listener < 0 || ::inet_pton(AF_INET, address, &bound.sin_addr) != 1 ||
+        ::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)) != 0 ||
+        ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    port = ntohs(bound.sin_port);
+    return listener;
+}
+
+// The next connection within kPollMs, or -1.
+int AcceptWithin(int listener) {
+    pollfd waiting{listener, POLLIN, 0};
+    if (::poll(&waiting, 1, kPollMs) <= 0)
+        return -1;
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+// The fragment with every 16th byte of its media data (after the moof box and the mdat header)
+// inverted.
+void Corrupt(std::vector<std::uint8_t>& fragment) {
+    const size_t moof = size_t(fragment[0]) << 24 | size_t(fragment[1]) << 16 | size_t(fragment[2]) << 8 |
+                        size_t(fragment[3]);
+    for (size_t at = moof + 8; at < fragment.size(); at += 16)
+        fragment[at] = static_cast<std::uint8_t>(~fragment[at]);
+}
+
 } // namespace
 
 std::string_view PortalFaultName(PortalFault fault) {
     switch (fault) {
     case PortalFault::StallAfterHeaders:
         return "stall after the headers";
+    case PortalFault::StallInHeader:
+        return "stall inside the MP4 header";
     case PortalFault::CutMidFragment:
         return "cut mid-fragment";
+    case PortalFault::StallMidFragment:
+        return "stall mid-fragment";
     case PortalFault::Garbage:
         return "garbage instead of MP4";
+    case PortalFault::CorruptFragments:
+        return "corrupt fragments";
+    case PortalFault::Redirect:
+        return "redirect to another host";
+    case PortalFault::HlsPlaylist:
+        return "HLS playlist with a segment on another host";
+    case PortalFault::FlvFile:
+        return "FLV instead of MP4";
     }
     return "?";
 }
 
-MisbehavingPortal::MisbehavingPortal(PortalFault fault, const LoopingClip& clip)
-    : _fault(fault), _clip(clip) {
-    _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(_listener, 4) != 0 ||
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    _port = ntohs(address.sin_port);
-    _thread = std::thread([this] { Serve(); });
+MisbehavingPortal::MisbehavingPortal(PortalFault fault, const LoopingClip& clip, std::string detail)
+    : _fault(fault), _clip(clip), _detail(std::move(detail)) {
+    _listener = Listen("127.0.0.1", _port);
+    if (_listener >= 0)
+        _thread = std::thread([this] { Serve(); });
 }
 
 MisbehavingPortal::~MisbehavingPortal() {
@@ -63,10 +104,7 @@ MisbehavingPortal::~MisbehavingPortal() {
 
 void MisbehavingPortal::Serve() {
     while (!_stop) {
-        pollfd waiting{_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollMs) <= 0)
-            continue;
-        const int connection = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = AcceptWithin(_listener);
         if (connection < 0)
             continue;
         // A peer that stops reading must not hold the portal past its stop.
@@ -102,7 +140,13 @@ void MisbehavingPortal::Answer(int connection) {
         if (SendAll(connection, kStreamHeaders))
             HoldOpen(connection);
         return;
-    case PortalFault::CutMidFragment: {
+    case PortalFault::StallInHeader:
+        if (SendAll(connection, kStreamHeaders) &&
+            SendAll(connection, Text(_clip.Header()).substr(0, _clip.Header().size() / 2)))
+            HoldOpen(connection);
+        return;
+    case PortalFault::CutMidFragment:
+    case PortalFault::StallMidFragment: {
         if (!SendAll(connection, kStreamHeaders) || !SendAll(connection, Text(_clip.Header())))
             return;
         std::vector<std::uint8_t> fragment;
@@ -113,7 +157,9 @@ void MisbehavingPortal::Answer(int connection) {
                 return;
         }
         _clip.WriteFragment(0, index % _clip.FragmentCount(), fragment);
-        SendAll(connection, Text(fragment).substr(0, fragment.size() / 2));
+        if (SendAll(connection, Text(fragment).substr(0, fragment.size() / 2)) &&
+            _fault == PortalFault::StallMidFragment)
+            HoldOpen(connection);
         return;
     }
     case PortalFault::Garbage: {
@@ -124,6 +170,42 @@ void MisbehavingPortal::Answer(int connection) {
         while (garbage.size() < (1u << 20))
             garbage += kPage;
         if (SendAll(connection, garbage))
+            HoldOpen(connection);
+        return;
+    }
+    case PortalFault::CorruptFragments: {
+        if (!SendAll(connection, kStreamHeaders) || !SendAll(connection, Text(_clip.Header())))
+            return;
+        std::vector<std::uint8_t> fragment;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (std::uint64_t loop = 0; std::chrono::steady_clock::now() < end; ++loop) {
+            for (size_t index = 0; index < _clip.FragmentCount(); ++index) {
+                _clip.WriteFragment(loop, index, fragment);
+                Corrupt(fragment);
+                if (!SendAll(connection, Text(fragment)))
+                    return;
+            }
+        }
+        return;
+    }
+    case PortalFault::Redirect:
+        SendAll(connection, "HTTP/1.1 302 Found\r\nLocation: " + _detail +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    case PortalFault::HlsPlaylist: {
+        const std::string playlist =
+            "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+            "#EXTINF:2.0,\n" +
+            _detail + "\n";
+        SendAll(connection,
+                "HTTP/1.1 200 OK\r\nContent-Type: application/vnd.apple.mpegurl\r\nContent-Length: " +
+                    std::to_string(playlist.size()) + "\r\nConnection: close\r\n\r\n" + playlist);
+        return;
+    }
+    case PortalFault::FlvFile: {
+        std::ostringstream video;
+        video << std::ifstream(_detail, std::ios::binary).rdbuf();
+        if (SendAll(connection, kStreamHeaders) && SendAll(connection, video.str()))
             HoldOpen(connection);
         return;
     }
@@ -153,6 +235,32 @@ void MisbehavingPortal::HoldOpen(int connection) const {
         if (::recv(connection, buffer, sizeof(buffer), 0) <= 0)
             return;
     }
+}
+
+ConnectionCounter::ConnectionCounter(const char* address) : _address(address) {
+    _listener = Listen(address, _port);
+    if (_listener < 0)
+        return;
+    _thread = std::thread([this] {
+        while (!_stop) {
+            if (const int connection = AcceptWithin(_listener); connection >= 0) {
+                ++_connections;
+                ::close(connection);
+            }
+        }
+    });
+}
+
+ConnectionCounter::~ConnectionCounter() {
+    _stop = true;
+    if (_thread.joinable())
+        _thread.join();
+    if (_listener >= 0)
+        ::close(_listener);
+}
+
+std::string ConnectionCounter::Url(std::string_view path) const {
+    return "http://" + _address + ":" + std::to_string(_port) + std::string(path);
 }
 
 } // namespace orvane::test

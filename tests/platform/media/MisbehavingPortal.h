@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -13,10 +14,18 @@
 // (any credentials) gets the fault:
 //
 //   StallAfterHeaders: "200 OK" and the headers, then nothing; the connection stays open.
+//   StallInHeader:     "200 OK", then the first half of the clip's header; the connection stays open.
 //   CutMidFragment:    the clip's header and first second of fragments, then half of the next
 //                      fragment, and the connection closes.
+//   StallMidFragment:  as CutMidFragment, but the connection stays open.
 //   Garbage:           "200 OK", then 1 MiB of text that is no MP4 (an HTML page, over and over);
 //                      the connection stays open.
+//   CorruptFragments:  the clip's header, then its fragments over and over for 3 s, as fast as the
+//                      player reads them, every 16th byte of each fragment's media data inverted;
+//                      then the connection closes.
+//   Redirect:          "302 Found" to `detail`, an address.
+//   HlsPlaylist:       "200 OK" and an HLS playlist whose one segment is `detail`, an address.
+//   FlvFile:           "200 OK" and the bytes of the file `detail` names, an FLV video.
 //
 // The destructor stops and joins within about 50 ms.
 //
@@ -24,14 +33,24 @@
 //   player.SetSourcePath("http://user:pw@127.0.0.1:" + std::to_string(portal.Port()) + "/x.mp4");
 namespace orvane::test {
 
-enum class PortalFault { StallAfterHeaders, CutMidFragment, Garbage };
+enum class PortalFault {
+    StallAfterHeaders,
+    StallInHeader,
+    CutMidFragment,
+    StallMidFragment,
+    Garbage,
+    CorruptFragments,
+    Redirect,
+    HlsPlaylist,
+    FlvFile
+};
 
 std::string_view PortalFaultName(PortalFault fault);
 
 class MisbehavingPortal {
 public:
-    // `clip` must outlive the portal.
-    MisbehavingPortal(PortalFault fault, const LoopingClip& clip);
+    // `clip` must outlive the portal. `detail` is what some faults need (see above).
+    MisbehavingPortal(PortalFault fault, const LoopingClip& clip, std::string detail = {});
     ~MisbehavingPortal();
     MisbehavingPortal(const MisbehavingPortal&) = delete;
     MisbehavingPortal& operator=(const MisbehavingPortal&) = delete;
@@ -51,10 +70,34 @@ private:
 
     const PortalFault _fault;
     const LoopingClip& _clip;
+    const std::string _detail;
     int _listener = -1;
     int _port = -1;
     std::atomic<bool> _stop{false};
     std::atomic<int> _faultsServed{0};
+    std::thread _thread;
+};
+
+// Stands for another host: listens on `address` (a loopback address other than the portal's, e.g.
+// 127.0.0.2) at a free port, and counts the connections it accepts, closing each at once.
+class ConnectionCounter {
+public:
+    explicit ConnectionCounter(const char* address);
+    ~ConnectionCounter();
+    ConnectionCounter(const ConnectionCounter&) = delete;
+    ConnectionCounter& operator=(const ConnectionCounter&) = delete;
+
+    // "http://ADDRESS:PORT" + path; the port is -1 when the socket could not be made.
+    std::string Url(std::string_view path) const;
+    int Port() const { return _port; }
+    int Connections() const { return _connections; }
+
+private:
+    const std::string _address;
+    int _listener = -1;
+    int _port = -1;
+    std::atomic<bool> _stop{false};
+    std::atomic<int> _connections{0};
     std::thread _thread;
 };
 

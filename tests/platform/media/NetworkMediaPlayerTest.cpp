@@ -2,17 +2,23 @@
 
 #include "platform/device/AppInfo.h"
 #include "platform/device/Log.h"
+#include "platform/device/Settings.h"
 #include "platform/media/MisbehavingPortal.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "tools/headset-sim/ChildProcess.h"
 
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -63,6 +69,58 @@ std::string StreamUrl(int port, const std::string& password, const char* stream 
            "/api/holographic/stream/" + stream + "?holo=true&pv=true&mic=true&loopback=true";
 }
 
+const LoopingClip& MediumClip() {
+    static const LoopingClip clip = [] {
+        std::string problem;
+        std::optional<LoopingClip> loaded =
+            LoopingClip::Load(std::filesystem::path(ORVANE_HEADSET_CLIP_FOLDER) / "live_med.mp4", problem);
+        if (!loaded)
+            throw std::runtime_error(problem);
+        return std::move(*loaded);
+    }();
+    return clip;
+}
+
+// Settings installed for one test; the built-in ones again at its end.
+class InstalledSettings {
+public:
+    explicit InstalledSettings(const std::vector<std::pair<std::string, SettingValue>>& values) {
+        Settings settings;
+        for (const auto& [key, value] : values)
+            settings.Set(key, value);
+        Settings::Install(std::move(settings));
+    }
+    ~InstalledSettings() { Settings::Install(Settings()); }
+    InstalledSettings(const InstalledSettings&) = delete;
+    InstalledSettings& operator=(const InstalledSettings&) = delete;
+};
+
+// A folder of the test's own for the videos it makes, removed at its end.
+class VideoFolder {
+public:
+    VideoFolder()
+        : _path(std::filesystem::temp_directory_path() /
+                ("orvane-media-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::create_directories(_path);
+    }
+    ~VideoFolder() { std::filesystem::remove_all(_path); }
+    VideoFolder(const VideoFolder&) = delete;
+    VideoFolder& operator=(const VideoFolder&) = delete;
+
+    std::string operator/(const char* name) const { return (_path / name).string(); }
+
+    // Runs the ffmpeg CLI on `arguments`; true when it made its output.
+    static bool Ffmpeg(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {ORVANE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"});
+        test::ChildProcess ffmpeg(arguments);
+        return ffmpeg.Started() && ffmpeg.Wait(std::chrono::seconds(60)) == 0;
+    }
+
+private:
+    std::filesystem::path _path;
+};
+
 class NetworkMediaPlayerTest : public ::testing::Test {
 protected:
     void MakePlayer(MediaTimeouts timeouts = {}) {
@@ -86,6 +144,11 @@ protected:
     }
 
     std::shared_ptr<const VideoFrame> Picture() const { return player->Pictures().Latest().frame; }
+
+    static std::string TestVideo(const char* name) {
+        setenv("ORVANE_ASSET_DIR", ORVANE_TEST_ASSET_FOLDER, 1);
+        return (AppInfo::AssetFolder() / "TestVideos" / name).string();
+    }
 
     int StartSim(std::vector<std::string> extra = {}) {
         std::vector<std::string> arguments = {ORVANE_HEADSET_SIM,
@@ -283,6 +346,7 @@ TEST_F(NetworkMediaPlayerTest, PortalFaultsEndPlaybackCleanlyAndTheNextPlayWorks
     const log::Level level = log::CurrentLevel();
     log::SetLevel(log::Level::Verbose); // FFmpeg's own lines must not name the credentials either
     for (Case c : {Case{test::PortalFault::StallAfterHeaders, "cannot open: no data for 2.0 s"},
+                   Case{test::PortalFault::StallInHeader, "cannot open: no data for 2.0 s"},
                    Case{test::PortalFault::CutMidFragment, "the stream broke off"},
                    Case{test::PortalFault::Garbage, "cannot open: Invalid data"}}) {
         SCOPED_TRACE(test::PortalFaultName(c.fault));
@@ -337,13 +401,7 @@ TEST_F(NetworkMediaPlayerTest, UnopenableSourcesFailWithAnErrorLine) {
     }
 }
 
-class LocalVideoTest : public NetworkMediaPlayerTest {
-protected:
-    static std::string TestVideo(const char* name) {
-        setenv("ORVANE_ASSET_DIR", ORVANE_TEST_ASSET_FOLDER, 1);
-        return (AppInfo::AssetFolder() / "TestVideos" / name).string();
-    }
-};
+using LocalVideoTest = NetworkMediaPlayerTest;
 
 TEST_F(LocalVideoTest, FlvPlaysAtItsOwnPaceToItsEnd) {
     auto started = std::chrono::steady_clock::now();
@@ -427,6 +485,199 @@ TEST_F(NetworkMediaPlayerTest, PlaysAStreamServedByTheFfmpegCli) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->width, 854);
     ASSERT_TRUE(RunUntil([&] { return Picture() && Picture()->rgba != first->rgba; }));
+}
+
+// What FFmpeg writes is the sender's to choose: a stream of corrupt fragments makes it complain about
+// every packet, but each kind of line (lines that differ only in their numbers) reaches the log at
+// most 10 times a second, and one summary line says how many more there were.
+TEST_F(NetworkMediaPlayerTest, CorruptFragmentsWriteAtMostTenLinesASecondOfEachKind) {
+    test::MisbehavingPortal portal(test::PortalFault::CorruptFragments, MediumClip());
+    ASSERT_GT(portal.Port(), 0);
+    const auto started = std::chrono::steady_clock::now();
+    player->SetSourcePath(StreamUrl(portal.Port(), kPassword));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::map<std::string, int> kinds;
+    for (const log::Entry& entry : capture.Entries()) {
+        std::string_view text = entry.text;
+        if (!text.starts_with("ffmpeg: "))
+            continue;
+        if (size_t context = text.find("] ");
+            text.starts_with("ffmpeg: [") && context != std::string_view::npos)
+            text.remove_prefix(context + 2); // "[h264 @ 0x55d4...] "
+        std::string kind;
+        for (char c : text)
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                kind += c;
+        ++kinds[kind];
+    }
+    ASSERT_TRUE(kinds.contains("Invalid NAL unit size (- > ).")) << "the stream did not reach the decoder";
+    const double bound = 11 * (std::ceil(seconds) + 1); // 10 a second, and a summary
+    for (const auto& [kind, count] : kinds)
+        EXPECT_LE(count, bound) << kind << " (over " << seconds << " s)";
+    EXPECT_TRUE(capture.Contains(log::Level::Warning, "more ffmpeg lines like \"Invalid NAL unit size"))
+        << "no summary of the lines held back";
+}
+
+// Stopping or switching while a packet is only half read ends the read; the cut packet is neither
+// decoded nor complained about.
+TEST_F(NetworkMediaPlayerTest, StoppingMidPacketWritesNoWarningOfTheCutPacket) {
+    for (bool switchStream : {false, true}) {
+        SCOPED_TRACE(switchStream ? "switch" : "stop");
+        capture.Clear();
+        test::MisbehavingPortal portal(test::PortalFault::StallMidFragment, MediumClip());
+        ASSERT_GT(portal.Port(), 0);
+        PlayAndWaitForPicture(StreamUrl(portal.Port(), kPassword));
+        // The portal has sent all it sends at once: the worker waits for the rest of a packet.
+        std::this_thread::sleep_for(500ms);
+        if (switchStream) {
+            player->SetSourcePath(TestVideo("testvid1.flv"));
+            player->Play();
+        }
+        player->Stop(ClearPicture::Yes);
+        MakePlayer(); // joins the sessions
+        for (const char* cutPacket : {"Packet corrupt", "Invalid NAL unit size", "Error splitting the input"})
+            EXPECT_TRUE(NoLineContains(cutPacket)) << cutPacket;
+        EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+    }
+}
+
+// Pictures larger than media.maxPictureWidth x media.maxPictureHeight are refused before anything
+// is sized for them (a 16000 x 16000 stream of 1.5 MB took gigabytes): one error line, and the
+// playback ends as a broken stream's does.
+TEST_F(NetworkMediaPlayerTest, ALiveStreamOfPicturesAboveTheLimitIsRefused) {
+    InstalledSettings limit(
+        {{"media.maxPictureWidth", std::int64_t{640}}, {"media.maxPictureHeight", std::int64_t{360}}});
+    const int port = StartSim();
+    ASSERT_GT(port, 0);
+    player->SetSourcePath(StreamUrl(port, kPassword, "live_med.mp4")); // 854 x 480
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the pictures are 854x480, larger than media.maxPictureWidth x "
+                             "media.maxPictureHeight (640x360)"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(Picture(), nullptr);
+    EXPECT_EQ(states, std::vector<MediaPlayerState>{MediaPlayerState::Stopped});
+
+    PlayAndWaitForPicture(StreamUrl(port, kPassword, "live_low.mp4")); // 428 x 240 fits
+}
+
+TEST_F(NetworkMediaPlayerTest, AFileWhosePicturesGrowAboveTheLimitStopsThere) {
+    VideoFolder folder;
+    // 1 s of 320 x 180, then 1 s of 854 x 480 in one H.264 stream.
+    for (const char* size : {"320x180", "854x480"})
+        ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i",
+                                         std::string("testsrc2=size=") + size + ":rate=25:duration=1", "-c:v",
+                                         "libx264", "-preset", "ultrafast", "-f", "h264", folder / size}));
+    {
+        std::ofstream both(folder / "both.h264", std::ios::binary);
+        for (const char* size : {"320x180", "854x480"})
+            both << std::ifstream(folder / size, std::ios::binary).rdbuf();
+    }
+    InstalledSettings limit(
+        {{"media.maxPictureWidth", std::int64_t{640}}, {"media.maxPictureHeight", std::int64_t{360}}});
+    for (const char* container : {"growing.flv", "growing.mp4"}) {
+        SCOPED_TRACE(container);
+        ASSERT_TRUE(
+            VideoFolder::Ffmpeg({"-r", "25", "-i", folder / "both.h264", "-c", "copy", folder / container}));
+        capture.Clear();
+        states.clear();
+        PlayAndWaitForPicture(folder / container);
+        EXPECT_EQ(Picture()->width, 320);
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("the pictures are 854x480, larger than"), std::string::npos) << errors[0];
+        EXPECT_EQ(Picture(), nullptr);
+        EXPECT_EQ(states,
+                  (std::vector<MediaPlayerState>{MediaPlayerState::Playing, MediaPlayerState::Stopped}));
+    }
+}
+
+// The built-in limit is 3840 x 2160; wider pictures are refused from the file's header on.
+TEST_F(NetworkMediaPlayerTest, TheBuiltInLimitRefusesPicturesWiderThan3840) {
+    VideoFolder folder;
+    ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "color=size=4096x2160:rate=25:duration=0.2", "-c:v",
+                                     "libx264", "-preset", "ultrafast", folder / "wide.flv"}));
+    player->SetSourcePath(folder / "wide.flv");
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the pictures are 4096x2160, larger than media.maxPictureWidth x "
+                             "media.maxPictureHeight (3840x2160)"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(Picture(), nullptr);
+}
+
+// The player goes only where it was sent: not to where a portal's redirect or HLS playlist points,
+// nor through any protocol but HTTP(S) and files; each refusal is one error line that says why.
+TEST_F(NetworkMediaPlayerTest, APortalCannotSendThePlayerElsewhere) {
+    struct Case {
+        test::PortalFault fault;
+        std::string_view reason;
+    };
+    test::ConnectionCounter elsewhere("127.0.0.2"); // another host, on loopback
+    ASSERT_GT(elsewhere.Port(), 0);
+    for (Case c : {Case{test::PortalFault::Redirect, "redirect"},
+                   Case{test::PortalFault::HlsPlaylist, "the stream is hls, not MP4"}}) {
+        SCOPED_TRACE(test::PortalFaultName(c.fault));
+        capture.Clear();
+        test::MisbehavingPortal portal(c.fault, MediumClip(),
+                                       elsewhere.Url(c.fault == test::PortalFault::Redirect
+                                                         ? "/api/holographic/stream/live_med.mp4"
+                                                         : "/segment0.ts"));
+        ASSERT_GT(portal.Port(), 0);
+        player->SetSourcePath(StreamUrl(portal.Port(), kPassword));
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        EXPECT_GE(portal.FaultsServed(), 1);
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_TRUE(NoLineContains(kPassword));
+    }
+    capture.Clear();
+    player->SetSourcePath("tcp://127.0.0.2:" + std::to_string(elsewhere.Port()));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("plays only http://, https:// and files"), std::string::npos) << errors[0];
+    EXPECT_EQ(elsewhere.Connections(), 0);
+}
+
+// Files play as MP4 or FLV, streams as MP4 (what headsets send) only; anything else is one error line.
+TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvFilesAndMp4StreamsArePlayed) {
+    struct Case {
+        std::string source;
+        std::string_view reason;
+    };
+    VideoFolder folder;
+    for (const char* name : {"clip.ts", "clip.mkv"})
+        ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=0.5",
+                                         "-c:v", "libx264", "-preset", "ultrafast", folder / name}));
+    test::MisbehavingPortal flvPortal(test::PortalFault::FlvFile, MediumClip(), TestVideo("testvid1.flv"));
+    ASSERT_GT(flvPortal.Port(), 0);
+    for (const Case& c : {Case{folder / "clip.ts", "the file is mpegts, not MP4 or FLV"},
+                          Case{folder / "clip.mkv", "the file is matroska,webm, not MP4 or FLV"},
+                          Case{StreamUrl(flvPortal.Port(), kPassword), "the stream is flv, not MP4"}}) {
+        SCOPED_TRACE(c.source);
+        capture.Clear();
+        player->SetSourcePath(c.source);
+        player->Play();
+        ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+        const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_EQ(Picture(), nullptr);
+    }
 }
 
 } // namespace
