@@ -98,16 +98,9 @@ TEST_F(OperatorScreenTest, EveryStateOfTheScreenSaysWhatItIs) {
         << silentPort << "\"\n";
     const std::string handshake = std::to_string(std::random_device{}() | 1u);
     const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
-    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events",
-                            (folder / "events.jsonl").string(), "--listen", "127.0.0.1", "--set",
-                            "discovery.handshake=" + handshake, "--set",
-                            "discovery.port=" + std::to_string(discoveryPort), "--set",
-                            "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
+    ChildProcess simulator(ControllerSimulator(scenario, handshake, discoveryPort, folder / "events.jsonl"));
     ASSERT_GT(test::ReadListeningPort(simulator, 10s), 0);
-    ChildProcess remote({ORVANE_TALK, "--window-size", "540x960", "--set", "discovery.handshake=" + handshake,
-                         "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
-                         "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interval=0.5",
-                         "--set", "logLevel=warning"});
+    ChildProcess remote(RemoteInWindow(handshake, discoveryPort));
 
     // Two patients: the panel opens with the first one active, marked by an accent edge.
     auto panel = WaitFor("panel", [](const Picture& p) { return p.Accent(62, kFirstPatient.second); });

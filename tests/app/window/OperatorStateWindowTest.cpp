@@ -35,20 +35,8 @@ int TextPixels(const Picture& picture, int left, int top, int right, int bottom)
 
 class OperatorStateWindowTest : public VirtualDisplayTest {
 protected:
-    std::vector<std::string> Remote(int discoveryPort, const std::string& handshake) {
-        return {ORVANE_TALK,
-                "--window-size",
-                "540x960",
-                "--set",
-                "discovery.handshake=" + handshake,
-                "--set",
-                "discovery.port=" + std::to_string(discoveryPort),
-                "--set",
-                "discovery.broadcastAddress=127.255.255.255",
-                "--set",
-                "discovery.interval=0.5",
-                "--set",
-                "logLevel=warning"};
+    static std::vector<std::string> Remote(int discoveryPort, const std::string& handshake) {
+        return RemoteInWindow(handshake, discoveryPort);
     }
 };
 
@@ -93,15 +81,13 @@ class ConnectedWindowTest : public OperatorStateWindowTest {
 protected:
     void StartController() {
         const fs::path scenario = folder / "scenario.toml";
-        std::ofstream(scenario) << "responses = [\"ICantBreathe\", \"HelpMe\"]\n"
-                                   "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
-                                   "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:9\"\n";
+        std::ofstream(scenario)
+            << "responses = [\"ICantBreathe\", \"HelpMe\"]\n"
+               "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
+               "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:9\"\n";
         handshake = std::to_string(std::random_device{}() | 1u);
         discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
-        simulator = std::make_unique<ChildProcess>(std::vector<std::string>{
-            ORVANE_CONTROLLER_SIM, scenario.string(), "--listen", "127.0.0.1", "--set",
-            "discovery.handshake=" + handshake, "--set", "discovery.port=" + std::to_string(discoveryPort),
-            "--set", "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
+        simulator = std::make_unique<ChildProcess>(ControllerSimulator(scenario, handshake, discoveryPort));
         ASSERT_GT(test::ReadListeningPort(*simulator, 10s), 0);
     }
     // The screenshot once the board's two buttons are on screen.
@@ -109,7 +95,8 @@ protected:
         for (int attempt = 0; attempt < 40; ++attempt) {
             std::this_thread::sleep_for(250ms);
             Picture picture(Screenshot(name));
-            if (picture.loaded() && picture.AccentAreas(0, kHeight / 10, kWidth, kHeight / 2, 5000).size() == 2)
+            if (picture.loaded() &&
+                picture.AccentAreas(0, kHeight / 10, kWidth, kHeight / 2, 5000).size() == 2)
                 return picture;
         }
         return std::nullopt;

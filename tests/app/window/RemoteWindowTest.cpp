@@ -47,15 +47,9 @@ TEST_F(RemoteWindowTest, TheBoardIsShownAClickReachesTheControllerAndTheHeaderOp
            "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
     const fs::path events = folder / "events.jsonl";
     const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
-    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events", events.string(), "--listen",
-                            "127.0.0.1", "--set", "discovery.handshake=" + handshake, "--set",
-                            "discovery.port=" + std::to_string(discoveryPort), "--set",
-                            "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
+    ChildProcess simulator(ControllerSimulator(scenario, handshake, discoveryPort, events));
     ASSERT_GT(test::ReadListeningPort(simulator, 10s), 0);
-    ChildProcess remote({ORVANE_TALK, "--window-size", "540x960", "--set", "discovery.handshake=" + handshake,
-                         "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
-                         "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interval=0.5",
-                         "--set", "logLevel=warning"});
+    ChildProcess remote(RemoteInWindow(handshake, discoveryPort));
 
     // Connected: one patient is chosen at once and the board shows its three responses, two a row.
     const auto buttons = WaitForBoard(3);
@@ -140,11 +134,8 @@ TEST_F(RemoteWindowTest,
     std::ofstream(actions) << "3 dump " << dump.string() << "\n20 quit\n";
     auto counter = std::make_unique<RequestCounter>(discoveryPort, handshake);
     ASSERT_TRUE(counter->bound());
-    ChildProcess remote({ORVANE_TALK, "--window-size", "540x960", "--set",
-                         "discovery.handshake=" + std::to_string(handshake), "--set",
-                         "discovery.port=" + std::to_string(discoveryPort), "--set",
-                         "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interval=0.5",
-                         "--set", "logLevel=warning", "--actions", actions.string()});
+    ChildProcess remote(
+        RemoteInWindow(std::to_string(handshake), discoveryPort, {"--actions", actions.string()}));
 
     // About twelve requests in 6 s; one request and then silence is the fault.
     EXPECT_GE(counter->CountAfterFirst(15s, 6s), 9) << "the untouched window stopped searching";
@@ -156,10 +147,7 @@ TEST_F(RemoteWindowTest,
            "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
     const fs::path events = folder / "events.jsonl";
     counter.reset(); // the controller takes the port
-    ChildProcess simulator({ORVANE_CONTROLLER_SIM, scenario.string(), "--events", events.string(), "--listen",
-                            "127.0.0.1", "--set", "discovery.handshake=" + std::to_string(handshake), "--set",
-                            "discovery.port=" + std::to_string(discoveryPort), "--set",
-                            "transport.port=" + std::to_string(test::FreeLoopbackPort(test::PortKind::Udp))});
+    ChildProcess simulator(ControllerSimulator(scenario, std::to_string(handshake), discoveryPort, events));
     ASSERT_GT(test::ReadListeningPort(simulator, 10s), 0);
     bool announced = false;
     for (int attempt = 0; attempt < 100 && !announced; ++attempt) {

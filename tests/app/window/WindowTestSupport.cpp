@@ -65,6 +65,43 @@ std::vector<std::pair<int, int>> Picture::AccentAreas(int left, int top, int rig
     return centres;
 }
 
+std::vector<std::string> RemoteInWindow(const std::string& handshake, int discoveryPort,
+                                        const std::vector<std::string>& extra) {
+    std::vector<std::string> arguments = {ORVANE_TALK,
+                                          "--window-size",
+                                          std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                          "--set",
+                                          "discovery.handshake=" + handshake,
+                                          "--set",
+                                          "discovery.port=" + std::to_string(discoveryPort),
+                                          "--set",
+                                          "discovery.broadcastAddress=127.255.255.255",
+                                          "--set",
+                                          "discovery.interval=0.5",
+                                          "--set",
+                                          "logLevel=warning"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+std::vector<std::string> ControllerSimulator(const fs::path& scenario, const std::string& handshake,
+                                             int discoveryPort, const fs::path& events) {
+    std::vector<std::string> arguments = {ORVANE_CONTROLLER_SIM,
+                                          scenario.string(),
+                                          "--listen",
+                                          "127.0.0.1",
+                                          "--set",
+                                          "discovery.handshake=" + handshake,
+                                          "--set",
+                                          "discovery.port=" + std::to_string(discoveryPort),
+                                          "--set",
+                                          "transport.port=" +
+                                              std::to_string(FreeLoopbackPort(PortKind::Udp))};
+    if (!events.empty())
+        arguments.insert(arguments.end(), {"--events", events.string()});
+    return arguments;
+}
+
 std::vector<nlohmann::json> Commands(const fs::path& events, const std::string& call) {
     std::vector<nlohmann::json> found;
     std::ifstream file(events);

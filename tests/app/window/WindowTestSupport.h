@@ -45,6 +45,16 @@ private:
     int _height = 0;
 };
 
+// orvane-talk in its window (kWidth x kHeight), searching the loopback broadcast on `discoveryPort`
+// every 0.5 s with `handshake`, logging warnings and errors; `extra` arguments follow.
+std::vector<std::string> RemoteInWindow(const std::string& handshake, int discoveryPort,
+                                        const std::vector<std::string>& extra = {});
+// orvane-controller-sim on 127.0.0.1 with `scenario`, answering discovery on `discoveryPort` with
+// `handshake`, its link on a free port, its events in `events` (empty: not logged).
+std::vector<std::string> ControllerSimulator(const std::filesystem::path& scenario,
+                                             const std::string& handshake, int discoveryPort,
+                                             const std::filesystem::path& events = {});
+
 // The events of `call` in the controller simulator's event log (JSON lines).
 std::vector<nlohmann::json> Commands(const std::filesystem::path& events, const std::string& call);
 
