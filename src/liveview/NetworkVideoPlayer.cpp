@@ -13,7 +13,9 @@ NetworkVideoPlayer::NetworkVideoPlayer(MainThreadQueue& queue, std::shared_ptr<M
         if (state == MediaPlayerState::Playing)
             _showedPicture = true;
         else if (state == MediaPlayerState::Stopped && _player.SourcePath().find("://") != std::string::npos)
-            _lastEnd = _showedPicture ? StreamEnd::BrokeOff : StreamEnd::NeverOpened;
+            _lastEnd = _showedPicture           ? StreamEnd::BrokeOff
+                       : _player.LoginRefused() ? StreamEnd::LoginRefused
+                                                : StreamEnd::NeverOpened;
     };
 }
 

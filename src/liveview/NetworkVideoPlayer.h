@@ -10,10 +10,10 @@ namespace orvane {
 
 class MainThreadQueue;
 
-// How the last stream ended by itself: it never showed a picture (the headset did not answer or
-// refused it), or it broke off after it had. None while one plays, after Play and Stop, and after a
+// How the last stream ended by itself: it never showed a picture (the headset did not answer), its
+// portal refused the login, or it broke off after it had shown one. None while one plays, after Play and Stop, and after a
 // local file played to its end.
-enum class StreamEnd { None, NeverOpened, BrokeOff };
+enum class StreamEnd { None, NeverOpened, LoginRefused, BrokeOff };
 
 // The scene's media player: a NetworkMediaPlayer whose worker reports reach the scene through the
 // MainThreadQueue, with its sound in `audio` (none: silent). The renderer reads `Pictures()`; the

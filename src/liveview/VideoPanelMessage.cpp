@@ -37,8 +37,16 @@ std::string VideoPanelMessage::Compose() {
         return "";
     if (prompt)
         return "<b>" + loaded->name + "</b>\nPress \u25B6 to watch";
-    return player->LastEnd() == StreamEnd::NeverOpened ? loaded->name + " does not answer"
-                                                       : loaded->name + "'s stream broke off";
+    switch (player->LastEnd()) {
+    case StreamEnd::NeverOpened:
+        return loaded->name + " does not answer";
+    case StreamEnd::LoginRefused:
+        return loaded->name + " refused the device-portal login";
+    case StreamEnd::BrokeOff:
+    case StreamEnd::None: // the prompt, above
+        break;
+    }
+    return loaded->name + "'s stream broke off";
 }
 
 void VideoPanelMessage::VisitReferences(ReferenceVisitor& visit) {

@@ -135,8 +135,8 @@ TEST_F(LiveStreamTest, TheStreamPanelShowsTheLowStream) {
 }
 
 // The video panel says in words what the picked headset's stream does: picked and not played yet,
-// a headset that does not answer, a stream that broke off. The play control stands out while the
-// panel asks for it.
+// a headset that does not answer, one that refuses the login, a stream that broke off. The play control
+// stands out while the panel asks for it.
 class VideoPanelMessageTest : public LiveStreamTest {
 protected:
     VideoPanelMessageTest() {
@@ -180,6 +180,16 @@ TEST_F(VideoPanelMessageTest, AHeadsetThatDoesNotAnswerSaysSo) {
     view.world.Frame();
     EXPECT_EQ(Shown(), "Bay 1 does not answer");
     EXPECT_FALSE(PlayStandsOut());
+}
+
+TEST_F(VideoPanelMessageTest, AHeadsetThatRefusesTheLoginSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(StartHeadset());
+    SideLoadController::SetCredentials({testing::kPortalUser, "Wrong-Guess-42"});
+    view.PressHeadset(0);
+    view.Click(*view.playButton);
+    ASSERT_TRUE(RunUntil([&] { return !view.player->IsPlaying(); }));
+    view.world.Frame();
+    EXPECT_EQ(Shown(), "Simulated refused the device-portal login");
 }
 
 TEST_F(VideoPanelMessageTest, AStreamThatBreaksOffSaysSo) {

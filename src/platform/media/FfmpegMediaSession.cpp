@@ -118,11 +118,11 @@ private:
     bool Aborted() const { return _session._aborted.load(); }
     bool TimedOut() const { return Nanoseconds(Clock::now()) > _session._ioDeadline.load(); }
 
-    void Fail(const std::string& what) {
+    void Fail(const std::string& what, MediaSessionReport report = MediaSessionReport::Failed) {
         if (Aborted())
             return;
         log::Error("NetworkMediaPlayer: {}: {}", _shownSource, what);
-        _session._outputs.report(MediaSessionReport::Failed);
+        _session._outputs.report(report);
     }
 
     // The reason an FFmpeg call failed, in words an operator acts on: our own timeout (whatever FFmpeg
@@ -171,10 +171,12 @@ private:
         if (result < 0) {
             // FFmpeg tells a redirect it does not follow no better than an answer that is no HTTP.
             const bool redirectOrNoHttp = _live && result == AVERROR(EIO) && !TimedOut();
+            const bool loginRefused = result == AVERROR_HTTP_UNAUTHORIZED && !TimedOut();
             Fail("cannot open: " +
-                 (redirectOrNoHttp
-                      ? "the answer is a redirect (not followed) or no HTTP (" + ErrorText(result) + ")"
-                      : Reason(result, _session._timeouts.open)));
+                     (redirectOrNoHttp
+                          ? "the answer is a redirect (not followed) or no HTTP (" + ErrorText(result) + ")"
+                          : Reason(result, _session._timeouts.open)),
+                 loginRefused ? MediaSessionReport::LoginRefused : MediaSessionReport::Failed);
             return false;
         }
         return true;

@@ -47,7 +47,8 @@ struct PictureSize {
 enum class MediaSessionReport {
     FirstPicture, // the first picture (or, without video, the first sound) is out
     Ended,        // a file played to its end
-    Failed        // could not open, broke off or stalled; the error line is already written
+    Failed,       // could not open, broke off or stalled; the error line is already written
+    LoginRefused  // the portal refused the login (HTTP 401); the error line is already written
 };
 
 class MediaSession {

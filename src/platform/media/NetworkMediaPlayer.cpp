@@ -22,6 +22,7 @@ void NetworkMediaPlayer::SetSourcePath(std::string path) {
 }
 
 void NetworkMediaPlayer::Play() {
+    _loginRefused = false;
     EndSession(ClearPicture::No);
     JoinFinishedSessions();
     if (_sourcePath.empty()) {
@@ -96,6 +97,9 @@ void NetworkMediaPlayer::OnReport(std::uint64_t session, MediaSessionReport repo
         // frozen picture is never taken for a live one.
         EndSession(ClearPicture::No);
         break;
+    case MediaSessionReport::LoginRefused:
+        _loginRefused = true;
+        [[fallthrough]];
     case MediaSessionReport::Failed:
         EndSession(ClearPicture::Yes);
         break;

@@ -67,6 +67,8 @@ public:
     void Stop(ClearPicture clear);
     bool IsPlaying() const { return _shared->state != MediaPlayerState::Stopped; }
     MediaPlayerState State() const { return _shared->state; }
+    // Whether the last playback ended because the portal refused the login; false from each Play.
+    bool LoginRefused() const { return _loginRefused; }
 
     // Kept across Stop and Play.
     void Mute(bool muted);
@@ -97,6 +99,7 @@ private:
     std::shared_ptr<Shared> _shared;
     std::string _sourcePath;
     std::uint64_t _lastSession = 0;
+    bool _loginRefused = false;
     std::unique_ptr<MediaSession> _current;
     std::vector<std::unique_ptr<MediaSession>> _retiring; // aborted, still winding down
 };
