@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <span>
 
 namespace orvane {
 namespace {
@@ -45,13 +46,24 @@ TEST(SettingsTest, TextIsParsedByTheKeysType) {
     EXPECT_DOUBLE_EQ(settings.GetFloat("fixedDeltaTime"), 1.0);
 }
 
+// A value given as text that the settings refuse, with a part of the reason they give.
+struct Refusal {
+    const char* key;
+    const char* text;
+    const char* reason;
+};
+
+void ExpectRefused(std::span<const Refusal> cases) {
+    for (const Refusal& c : cases) {
+        Settings settings;
+        auto refusal = settings.TrySetText(c.key, c.text);
+        ASSERT_TRUE(refusal) << c.key << "=" << c.text;
+        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
+    }
+}
+
 TEST(SettingsTest, RefusedValuesSayWhyAndKeepTheOldValue) {
-    struct Case {
-        const char* key;
-        const char* text;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"discovery.port", "0", "out of range 1..65535"},
         {"discovery.port", "65536", "out of range"},
         {"discovery.port", "12ab", "not an integer"},
@@ -67,12 +79,7 @@ TEST(SettingsTest, RefusedValuesSayWhyAndKeepTheOldValue) {
         {"logLevel", "loud", "not one of verbose, debug, warning, error"},
         {"nope", "1", "unknown setting"},
     };
-    for (const auto& c : cases) {
-        Settings settings;
-        auto refusal = settings.TrySetText(c.key, c.text);
-        ASSERT_TRUE(refusal) << c.key << "=" << c.text;
-        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
-    }
+    ExpectRefused(cases);
     Settings settings;
     EXPECT_TRUE(settings.TrySet("discovery.port", std::string("80")));
     EXPECT_TRUE(settings.TrySet("legacyLink", std::int64_t{1}));
@@ -82,12 +89,7 @@ TEST(SettingsTest, RefusedValuesSayWhyAndKeepTheOldValue) {
 // Values that pass a type check but that the program cannot run with: a step that rounds to 0 ns
 // or overflows, a timeout that wraps ENet's 32-bit milliseconds, an address discovery cannot send to.
 TEST(SettingsTest, ValuesTheProgramCannotRunWithAreRefusedWithTheirRange) {
-    struct Case {
-        const char* key;
-        const char* text;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"fixedDeltaTime", "1e-9", "1e-09 is out of range 0.001..1"},
         {"fixedDeltaTime", "4e-10", "out of range 0.001..1"},
         {"fixedDeltaTime", "1e10", "out of range 0.001..1"},
@@ -116,12 +118,7 @@ TEST(SettingsTest, ValuesTheProgramCannotRunWithAreRefusedWithTheirRange) {
         {"discovery.broadcastAddress", "broadcast.example", "not an IPv4 address"},
         {"legacyDiscovery.broadcastAddress", "255.255.255", "not an IPv4 address"},
     };
-    for (const auto& c : cases) {
-        Settings settings;
-        auto refusal = settings.TrySetText(c.key, c.text);
-        ASSERT_TRUE(refusal) << c.key << "=" << c.text;
-        EXPECT_NE(refusal->find(c.reason), std::string::npos) << *refusal;
-    }
+    ExpectRefused(cases);
     // The ends of each range are values.
     Settings settings;
     for (const auto& [key, text] :
@@ -194,7 +191,8 @@ TEST(SettingsTest, NoDocumentedCommandPutsThePortalPasswordOnItsCommandLine) {
         int number = 0;
         for (std::string line; std::getline(text, line);) {
             ++number;
-            EXPECT_EQ(line.find("devicePortalPassword="), std::string::npos) << file.string() << ":" << number;
+            EXPECT_EQ(line.find("devicePortalPassword="), std::string::npos)
+                << file.string() << ":" << number;
         }
     }
 }
