@@ -349,6 +349,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
                                    Band(430, 260, 60));
     auto& searchProgress = networkingPanel.AddComponent<SearchProgress>();
     searchProgress.icon = searchIcon.GetComponent<RectTransform>();
+    searchProgress.iconImage = &searchIcon;
+    searchProgress.searchingIcon = Sprite::Glyph("sync");
     searchProgress.elapsed = &searchElapsed;
     searchProgress.hint = &searchHint;
     networkingPanel.SetActive(false);

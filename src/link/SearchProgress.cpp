@@ -4,6 +4,7 @@
 #include "platform/net/NetworkDiscovery.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -38,6 +39,8 @@ void SearchProgress::Update() {
 
 void SearchProgress::Show(double searchedFor) {
     const double step = std::floor(searchedFor * kStepsPerSecond);
+    if (iconImage)
+        iconImage->sprite = searchingIcon;
     if (icon)
         icon->localRotationZ = -45.0f * static_cast<float>(std::fmod(step, 8.0)); // clockwise
     if (elapsed) {
@@ -56,6 +59,8 @@ void SearchProgress::Show(double searchedFor) {
 void SearchProgress::Hide() {
     if (icon)
         icon->localRotationZ = 0;
+    if (iconImage && status)
+        iconImage->sprite = status->connected;
     if (elapsed)
         elapsed->gameObject().SetActive(false);
     if (hint)

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
+#include "platform/ui/Sprite.h"
 
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 namespace orvane {
 
 class NetworkDiscovery;
+class Image;
 class NetworkHandler;
 class RectTransform;
 class Text;
@@ -17,7 +19,8 @@ class Text;
 // the link is not connected the icon turns (in eighth turns, 8 a second), `elapsed` reads
 // "m:ss since the search began" from the moment the search began (the first frame, or the loss), and after
 // 10 s `hint` names what is searched (the discovery handshake, port and broadcast address) and
-// what to check. While connected both labels are hidden and the icon stands still.
+// what to check. While connected both labels are hidden and the icon stands still, showing the
+// status component's `connected` icon instead of `searchingIcon`.
 //
 // Put it on the status panel: it works while the panel is shown, which is always while the link is
 // down. Between its changes it asks for the next frame, so a sleeping window keeps it moving.
@@ -30,6 +33,8 @@ public:
     Ref<NetworkHandler> status;
     Ref<NetworkDiscovery> discovery;
     Ref<RectTransform> icon;
+    Ref<Image> iconImage; // the icon's picture
+    Sprite searchingIcon;
     Ref<Text> elapsed;
     Ref<Text> hint;
 
@@ -46,6 +51,7 @@ public:
         visit(status);
         visit(discovery);
         visit(icon);
+        visit(iconImage);
         visit(elapsed);
         visit(hint);
     }

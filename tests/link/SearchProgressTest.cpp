@@ -3,6 +3,7 @@
 #include "link/NetworkHandler.h"
 #include "platform/net/NetworkDiscovery.h"
 #include "platform/runtime/RuntimeTestSupport.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -27,7 +28,11 @@ protected:
         discovery->port = 47777;
         discovery->broadcastAddress = "10.1.255.255";
         progress->discovery = discovery;
-        progress->icon = &world.scene.CreateGameObject("Icon", &panel).AddComponent<RectTransform>();
+        GameObject& icon = world.scene.CreateGameObject("Icon", &panel);
+        progress->icon = &icon.AddComponent<RectTransform>();
+        progress->iconImage = &icon.AddComponent<Image>();
+        progress->searchingIcon = Sprite::Glyph("sync");
+        status->connected = Sprite::Glyph("link");
         progress->elapsed = &world.scene.CreateGameObject("Elapsed", &panel).AddComponent<Text>();
         progress->hint = &world.scene.CreateGameObject("Hint", &panel).AddComponent<Text>();
         panel.SetActive(true);
@@ -70,12 +75,14 @@ TEST_F(SearchProgressTest, HidesWhileConnectedAndCountsAgainFromTheLoss) {
     EXPECT_FALSE(Shown(progress->elapsed));
     EXPECT_FALSE(Shown(progress->hint));
     EXPECT_EQ(progress->icon->localRotationZ, 0);
+    EXPECT_EQ(progress->iconImage->sprite, Sprite::Glyph("link")) << "the panel says connected";
 
     RunFor(30);
     status->state = NetworkHandler::State::disconnected;
     world.Frame();
     EXPECT_TRUE(Shown(progress->elapsed));
     EXPECT_EQ(progress->elapsed->text, "0:00 since the search began");
+    EXPECT_EQ(progress->iconImage->sprite, Sprite::Glyph("sync"));
     EXPECT_FALSE(Shown(progress->hint)) << "a new search, not the first one's ten seconds";
 }
 
