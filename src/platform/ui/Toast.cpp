@@ -3,6 +3,7 @@
 #include "platform/ui/SceneService.h"
 #include "platform/ui/UiTime.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvane {
@@ -18,6 +19,9 @@ void Toast::Show(Scene& scene, std::string text, float duration) {
 void Toast::Enqueue(std::string text, float duration) {
     if (!(duration >= 0))
         throw std::invalid_argument("a toast's duration must be zero or more seconds");
+    // A control pressed again and again would otherwise queue its notice without end.
+    if (std::any_of(_queue.begin(), _queue.end(), [&](const Notice& queued) { return queued.text == text; }))
+        return;
     if (_queue.empty())
         _currentSince = scene().now();
     _queue.push_back({std::move(text), duration});

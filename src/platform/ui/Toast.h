@@ -11,8 +11,9 @@ namespace orvane {
 class Scene;
 
 // The widget kit's short notices. Notices queue up and show one at a time, each for its duration
-// of scene time; the next one begins the moment the previous one ends. The renderer draws
-// `Current()` in the kit's look.
+// of scene time; the next one begins the moment the previous one ends. A notice whose text is
+// already queued (showing or waiting) is not queued again, so the queue holds each text once. The
+// renderer draws `Current()` in the kit's look.
 //
 //   Toast::Show(scene(), "Select a Hololens");
 class Toast final : public Component {

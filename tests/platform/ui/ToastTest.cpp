@@ -2,6 +2,7 @@
 
 #include "platform/runtime/RuntimeTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -48,6 +49,25 @@ TEST(ToastTest, TheNextNoticeBeginsWhenThePreviousEndsEvenBetweenFrames) {
     Toast::Show(world.scene, "later", 1.0f); // an empty queue starts the notice now
     world.Frame(0.5);
     EXPECT_EQ(CurrentText(toast), "later");
+}
+
+// A button pressed ten times a second for a minute: the same notice is not queued behind itself,
+// so the queue stays as long as its distinct texts and the notice does not outlast the presses.
+TEST(ToastTest, ANoticeAlreadyQueuedIsNotQueuedAgain) {
+    testing::ManualWorld world;
+    world.Frame();
+    Toast& toast = Toast::Of(world.scene);
+    size_t longest = 0;
+    for (int press = 0; press < 600; ++press) {
+        Toast::Show(world.scene, "Response sent for Anna");
+        if (press == 300)
+            Toast::Show(world.scene, "Alpha is already selected");
+        world.Frame(0.1);
+        longest = std::max(longest, toast.queuedCount());
+    }
+    EXPECT_LE(longest, 2u);
+    world.Frame(Toast::kDefaultDuration * 2);
+    EXPECT_EQ(CurrentText(toast), "(none)");
 }
 
 TEST(ToastTest, RefusesANegativeDuration) {
