@@ -20,6 +20,7 @@ NetworkVideoPlayer::NetworkVideoPlayer(MainThreadQueue& queue, std::shared_ptr<M
 }
 
 void NetworkVideoPlayer::Play() {
+    ++_playCount;
     _showedPicture = false;
     _lastEnd = StreamEnd::None;
     _player.Play();

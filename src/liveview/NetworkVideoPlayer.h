@@ -4,6 +4,7 @@
 #include "platform/media/MediaAudioSink.h"
 #include "platform/media/NetworkMediaPlayer.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace orvane {
@@ -11,8 +12,8 @@ namespace orvane {
 class MainThreadQueue;
 
 // How the last stream ended by itself: it never showed a picture (the headset did not answer), its
-// portal refused the login, or it broke off after it had shown one. None while one plays, after Play and Stop, and after a
-// local file played to its end.
+// portal refused the login, or it broke off after it had shown one. None while one plays, after Play and
+// Stop, and after a local file played to its end.
 enum class StreamEnd { None, NeverOpened, LoginRefused, BrokeOff };
 
 // The scene's media player: a NetworkMediaPlayer whose worker reports reach the scene through the
@@ -38,6 +39,8 @@ public:
 
     MediaPlayerState State() const { return _player.State(); }
     StreamEnd LastEnd() const { return _lastEnd; }
+    // How many times Play was called: tells a new play from the last, however fast it ended.
+    std::uint64_t playCount() const { return _playCount; }
     const VideoFrameMailbox& Pictures() const { return _player.Pictures(); }
 
     void OnDestroy() override { _player.Stop(ClearPicture::Yes); }
@@ -47,6 +50,7 @@ private:
     NetworkMediaPlayer _player;
     bool _showedPicture = false; // by the stream now playing
     StreamEnd _lastEnd = StreamEnd::None;
+    std::uint64_t _playCount = 0;
 };
 
 } // namespace orvane

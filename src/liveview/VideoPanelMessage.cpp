@@ -22,11 +22,12 @@ std::optional<VideoPanelMessage::Headset> VideoPanelMessage::Loaded() {
 
 std::string VideoPanelMessage::Compose() {
     const MediaPlayerState state = player->State();
-    // The first frame of an opening stream tells which headset it is: a pick made while it
-    // opens does not rename it.
-    if (state == MediaPlayerState::Opening && !_opening)
+    // The first frame after a Play tells which headset it is (a stream refused at once has
+    // already ended by then): a pick made while it opens does not rename it.
+    if (player->playCount() != _seenPlays) {
+        _seenPlays = player->playCount();
         _played = Loaded();
-    _opening = state == MediaPlayerState::Opening;
+    }
 
     const std::optional<Headset> loaded = Loaded();
     const bool prompt = state == MediaPlayerState::Stopped && loaded &&

@@ -4,6 +4,7 @@
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,8 +43,8 @@ private:
     static std::optional<Headset> Loaded();
     std::string Compose();
 
-    std::optional<Headset> _played; // the headset of the last stream opened
-    bool _opening = false;
+    std::optional<Headset> _played; // the headset of the last stream played
+    std::uint64_t _seenPlays = 0;   // the player's plays when `_played` was taken
 };
 
 } // namespace orvane

@@ -182,6 +182,20 @@ TEST_F(VideoPanelMessageTest, AHeadsetThatDoesNotAnswerSaysSo) {
     EXPECT_FALSE(PlayStandsOut());
 }
 
+// A refused connection ends the stream before the panel's next frame: the panel never sees it
+// opening, and still names what happened to the play.
+TEST_F(VideoPanelMessageTest, AStreamThatFailsBeforeTheNextFrameIsStillSaid) {
+    ListUnanswered();
+    view.PressHeadset(0);
+    view.world.Frame();
+    view.Click(*view.playButton);
+    std::this_thread::sleep_for(500ms); // the refusal is posted meanwhile
+    view.world.Frame();
+    ASSERT_FALSE(view.player->IsPlaying());
+    EXPECT_EQ(Shown(), "Bay 1 does not answer");
+    EXPECT_FALSE(PlayStandsOut());
+}
+
 TEST_F(VideoPanelMessageTest, AHeadsetThatRefusesTheLoginSaysSo) {
     ASSERT_NO_FATAL_FAILURE(StartHeadset());
     SideLoadController::SetCredentials({testing::kPortalUser, "Wrong-Guess-42"});
