@@ -4,6 +4,7 @@
 
 #include "app/RemoteScene.h"
 #include "controls/ButtonMetaData.h"
+#include "controls/ControlsScene.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseManager.h"
 #include "link/CatalogueReceivers.h"
@@ -32,14 +33,7 @@ namespace {
 constexpr auto kWait = std::chrono::seconds(10); // the watchdog of every wait
 
 ByteArray PatientPayload(const PatientRows& rows) {
-    auto list = std::make_shared<CharacterList>();
-    for (const auto& [name, model] : rows) {
-        auto patient = std::make_shared<CharacterToLoad>();
-        patient->patientName = name;
-        patient->modelName = model;
-        list->push_back(std::move(patient));
-    }
-    return ObjectSerilazer::SerializeToByteArray(std::make_shared<CharactersToLoad>(std::move(list)));
+    return ObjectSerilazer::SerializeToByteArray(Patients(rows));
 }
 
 std::string TextOf(const ArgumentValue& value) {
