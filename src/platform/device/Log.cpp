@@ -17,6 +17,19 @@ namespace {
 
 constexpr auto kFileFlushInterval = std::chrono::seconds(1);
 
+// The console's level, and the least level any sink but a capture writes (Enabled's fast path).
+std::atomic<Level> gConsoleMinimum{Level::Debug};
+std::atomic<Level> gWrittenMinimum{Level::Debug};
+std::atomic<bool> gFileOpen{false};
+
+Level FileMinimum() {
+    return std::min(Level::Debug, gConsoleMinimum.load(std::memory_order_relaxed));
+}
+
+void UpdateWrittenMinimum() {
+    gWrittenMinimum = gFileOpen ? FileMinimum() : gConsoleMinimum.load();
+}
+
 struct Sinks {
     std::mutex mutex;
     std::shared_ptr<spdlog::logger> debugLog;
@@ -43,8 +56,7 @@ struct Sinks {
         {
             std::lock_guard lock(mutex);
             stopping = true;
-            if (file)
-                file->flush();
+            UseFile([](spdlog::sinks::sink& open) { open.flush(); });
         }
         wakeFlusher.notify_one();
         if (flusher.joinable())
@@ -58,29 +70,32 @@ struct Sinks {
             std::unique_lock lock(mutex);
             while (!stopping) {
                 wakeFlusher.wait_for(lock, kFileFlushInterval);
-                if (file)
-                    file->flush();
+                UseFile([](spdlog::sinks::sink& open) { open.flush(); });
             }
         });
+    }
+
+    // Runs `use` on the open file, with the mutex held. A write that fails (a full disk, a folder
+    // taken away) ends the file log with one warning on the console, and the program goes on.
+    template <typename Use> void UseFile(Use use) {
+        if (!file)
+            return;
+        try {
+            use(*file);
+        } catch (const std::exception& failure) {
+            file.reset();
+            gFileOpen = false;
+            UpdateWrittenMinimum();
+            if (Level::Warning >= gConsoleMinimum.load())
+                debugLog->warn("The log file stopped: {}; the log goes to the console only.",
+                               EscapeControls(failure.what()));
+        }
     }
 };
 
 Sinks& TheSinks() {
     static Sinks sinks;
     return sinks;
-}
-
-// The console's level, and the least level any sink but a capture writes (Enabled's fast path).
-std::atomic<Level> gConsoleMinimum{Level::Debug};
-std::atomic<Level> gWrittenMinimum{Level::Debug};
-std::atomic<bool> gFileOpen{false};
-
-Level FileMinimum() {
-    return std::min(Level::Debug, gConsoleMinimum.load(std::memory_order_relaxed));
-}
-
-void UpdateWrittenMinimum() {
-    gWrittenMinimum = gFileOpen ? FileMinimum() : gConsoleMinimum.load();
 }
 
 // Makes each missing folder of `folder`, private to the user.
@@ -185,11 +200,12 @@ void Write(Level level, std::string_view line) {
         auto& logger = level == Level::Error ? sinks.errorLog : sinks.debugLog;
         logger->log(SpdLevel(level), text);
     }
-    if (sinks.file && level >= FileMinimum()) {
-        spdlog::details::log_msg message("", SpdLevel(level), text);
-        sinks.file->log(message);
-        if (level >= Level::Warning)
-            sinks.file->flush();
+    if (level >= FileMinimum()) {
+        sinks.UseFile([&](spdlog::sinks::sink& file) {
+            file.log(spdlog::details::log_msg("", SpdLevel(level), text));
+            if (level >= Level::Warning)
+                file.flush();
+        });
     }
 }
 
@@ -198,7 +214,9 @@ bool OpenFile(const std::filesystem::path& path, std::string& error, FileLimits 
         MakePrivateFolders(path.parent_path());
         spdlog::file_event_handlers private_file;
         private_file.after_open = [](const spdlog::filename_t&, std::FILE* file) {
-            ::fchmod(::fileno(file), 0600);
+            struct stat status {};
+            if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode))
+                ::fchmod(::fileno(file), 0600);
         };
         // The sink itself takes no lock: every write holds the sinks' mutex.
         auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_st>(
@@ -206,8 +224,7 @@ bool OpenFile(const std::filesystem::path& path, std::string& error, FileLimits 
         sink->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
         auto& sinks = TheSinks();
         std::lock_guard lock(sinks.mutex);
-        if (sinks.file)
-            sinks.file->flush();
+        sinks.UseFile([](spdlog::sinks::sink& open) { open.flush(); });
         sinks.file = std::move(sink);
         gFileOpen = true;
         UpdateWrittenMinimum();
@@ -222,8 +239,7 @@ bool OpenFile(const std::filesystem::path& path, std::string& error, FileLimits 
 void CloseFile() {
     auto& sinks = TheSinks();
     std::lock_guard lock(sinks.mutex);
-    if (sinks.file)
-        sinks.file->flush();
+    sinks.UseFile([](spdlog::sinks::sink& open) { open.flush(); });
     sinks.file.reset();
     gFileOpen = false;
     UpdateWrittenMinimum();

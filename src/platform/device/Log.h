@@ -42,7 +42,8 @@ void Write(Level level, std::string_view line);
 // (x.log becomes x.1.log, x.1.log becomes x.2.log, ... up to `oldFiles`), so a line is never
 // split. Writes are buffered, so a burst of lines does not wait for the disk: the buffer goes out
 // at each warning or error, at least once a second and on CloseFile or exit. Missing folders are
-// made private (0700), the file too (0600).
+// made private (0700), the file too (0600). A write that fails later (a full disk) ends the file
+// log with one warning on the console; no writer of a line ever sees the failure.
 struct FileLimits {
     std::uintmax_t maxBytes = 2 * 1024 * 1024;
     std::size_t oldFiles = 2;

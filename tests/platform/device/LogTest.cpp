@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace orvane::log {
@@ -137,6 +139,32 @@ TEST_F(LogFileTest, CannotBeOpenedWhereAFileStandsForTheFolder) {
     EXPECT_FALSE(OpenFile(folder / "state" / "orvane-talk" / "orvane-talk.log", error));
     EXPECT_NE(error.find((folder / "state").string()), std::string::npos) << error;
     EXPECT_FALSE(Enabled(Level::Verbose));
+}
+
+// A full disk (here: the largest file this process may write) ends the file log; the line that
+// found it and the lines after it go on to the other sinks instead of throwing at their writers.
+TEST_F(LogFileTest, AFileThatCannotBeWrittenMidRunIsDroppedWithoutThrowing) {
+    const fs::path file = folder / "full.log";
+    std::string error;
+    ASSERT_TRUE(OpenFile(file, error)) << error;
+    SetLevel(Level::Error);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_NO_THROW({
+        for (int i = 0; i < 200; ++i)
+            Debug("line {} {}", i, std::string(64, 'x'));
+        Warning("flushed");
+        Debug("after the failure");
+    });
+    const bool stillTakesDebug = Enabled(Level::Debug);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(stillTakesDebug) << "the file log is still open";
+    EXPECT_LE(fs::file_size(file), 4096u);
 }
 
 TEST(LogTest, TheFileLivesInTheStateFolderOfTheXdgRules) {
