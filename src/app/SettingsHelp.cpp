@@ -17,7 +17,7 @@ constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
     {"recordLibraryName", "library name the scenario records carry in their binary payloads"},
     {"fixedDeltaTime", "seconds between fixed steps of the frame loop"},
     {"legacyLink", "also run the legacy networking layer (file sync)"},
-    {"logLevel", "least severe log lines written to standard error"},
+    {"logLevel", "least severe log lines shown on the console; the log file takes debug and up"},
     {"deviceId", "this device's unique identifier (default: derived from the machine and user)"},
     {"discovery.port", "UDP port the controller answers LAN discovery on"},
     {"discovery.interval", "seconds between discovery requests while searching"},
@@ -82,13 +82,21 @@ std::string_view SettingsHelp::Meaning(std::string_view key) {
     return {};
 }
 
-std::string SettingsHelp::Text() {
+std::string SettingsHelp::Text(std::size_t width) {
     std::string text = "Settings (--set KEY=VALUE, the environment variable, or the settings file\n"
                        "$XDG_CONFIG_HOME/orvane-talk/settings.toml; see docs/settings.md):\n";
+    // A column of keys where it leaves half of the width to the rest, else each key on a line of its own.
+    constexpr std::size_t kKeyColumn = 34;
+    const bool table = 2 + kKeyColumn + 1 <= width / 2;
     for (const SettingDefinition& setting : SettingsSchema()) {
-        text += fmt::format("  {:<34} {}\n", setting.key, Shown(setting));
-        text += fmt::format("  {:<34} {}{}{}\n", "", SettingEnvironmentName(setting.key),
-                            Meaning(setting.key).empty() ? "" : ": ", Meaning(setting.key));
+        const std::string meaning = SettingEnvironmentName(setting.key) +
+                                    (Meaning(setting.key).empty() ? "" : ": ") +
+                                    std::string(Meaning(setting.key));
+        if (table)
+            text += fmt::format("  {:<{}} {}\n  {:<{}} {}\n", setting.key, kKeyColumn, Shown(setting), "",
+                                kKeyColumn, meaning);
+        else
+            text += fmt::format("  {}\n      {}\n      {}\n", setting.key, Shown(setting), meaning);
     }
     return text;
 }

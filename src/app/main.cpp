@@ -6,6 +6,7 @@
 #include "app/ChildProgram.h"
 #include "app/DemoInstallation.h"
 #include "app/DemoSimulator.h"
+#include "app/HelpWrap.h"
 #include "app/RemoteScene.h"
 #include "app/RemoteWindow.h"
 #include "app/SettingsHelp.h"
@@ -14,6 +15,7 @@
 #include "liveview/DevicePortalCredentials.h"
 #include "liveview/SideLoadController.h"
 #include "platform/audio/CaptureDevice.h"
+#include "platform/device/AppInfo.h"
 #include "platform/device/Log.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Settings.h"
@@ -25,6 +27,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -142,12 +145,39 @@ std::string ParseWindowSize(const std::string& text, orvane::RemoteWindow::Optio
     return {};
 }
 
+// The end of --help: two ways to run the remote.
+constexpr const char* kExamples = R"(
+Examples:
+  orvane-talk --demo
+      the remote against the simulated installation on this machine (as scripts/demo runs it)
+  orvane-talk --set discovery.handshake=7311543829 \
+      --set discovery.broadcastAddress=192.168.1.255
+      the remote of an installation on the LAN 192.168.1.0/24, whose controller was set up with that handshake
+)";
+
+// Every line from debug up goes to the log file in the state folder, whatever the console shows;
+// without the file the remote runs on with the console alone.
+void OpenLogFile() {
+    using namespace orvane;
+    const std::filesystem::path file =
+        log::StateFilePath("orvane-talk", std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    std::string error;
+    if (file.empty())
+        log::Warning(
+            "No log file: neither XDG_STATE_HOME nor HOME names a folder; the log goes to the console only.");
+    else if (!log::OpenFile(file, error))
+        log::Warning("Cannot write the log file {}: {}; the log goes to the console only.", file.string(),
+                     error);
+    log::Debug("orvane-talk {} started; console level {}.", AppInfo::Version(),
+               log::LevelName(log::CurrentLevel()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace orvane;
     Window::PrepareEnvironment(); // before any thread starts
-    CLI::App app{"Orvane Talk: the operator's remote of the patient simulation"};
+    CLI::App app{"Orvane Talk: the operator's remote of the patient simulation", "orvane-talk"};
     SettingsSources sources;
     sources.environment = SettingsSources::ProcessEnvironment();
     sources.AddOptions(app);
@@ -176,7 +206,12 @@ int main(int argc, char** argv) {
     app.add_flag(
         "--error-dialog", errorDialog,
         "Also show start-up errors in a message box (for desktop launchers, which have no terminal)");
-    app.footer(SettingsHelp::Text());
+    app.set_version_flag("--version", "orvane-talk " + std::string(AppInfo::Version()),
+                         "Print the program's name and version and exit");
+    const std::size_t columns = HelpWrap::TerminalColumns();
+    // The option column leaves at least half of a narrow terminal to the descriptions.
+    app.get_formatter()->column_width(std::min<std::size_t>(30, columns / 2 - 2));
+    app.footer(SettingsHelp::Text(columns) + kExamples);
 
     // Start-up errors go to standard error, one line each with control characters escaped as in
     // the log, and with --error-dialog also into a message box.
@@ -194,7 +229,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
+        std::cout << HelpWrap::Wrap(app.help(), columns);
         return 0;
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == 0)
@@ -245,10 +280,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    log::SetLevel(log::ParseLevel(loaded.settings.GetString("logLevel")).value_or(log::Level::Debug));
+    log::SetLevel(log::ParseLevel(loaded.settings.GetString("logLevel")).value_or(log::Level::Warning));
     Settings::Install(std::move(loaded.settings));
     const Settings& settings = Settings::Current();
     SideLoadController::SetCredentials(DevicePortalCredentials::FromSettings(settings));
+    OpenLogFile(); // once the secrets of the settings are known, so none of them reaches the file
 
     run.mode = headless ? Mode::Headless : Mode::Window;
     run.window.renderer =

@@ -1,7 +1,7 @@
 #pragma once
 
 // orvane-talk --headless as a process on loopback, for the tests of this folder, and a reader of
-// its debug log (its standard output).
+// its debug log (its standard output, at logLevel debug).
 #include "tools/headset-sim/ChildProcess.h"
 
 #include <algorithm>
@@ -17,12 +17,13 @@
 namespace orvane::test {
 
 // The remote searching the loopback broadcast (its default, 255.255.255.255, would leave the
-// machine), with a link timeout of 1 s, the local-address probe on loopback and no sound device;
+// machine), with a link timeout of 1 s, the local-address probe on loopback, the debug lines on
+// its console and no sound device;
 // `sets` are more KEY=VALUE settings, the handshake among them.
 inline std::unique_ptr<ChildProcess> StartHeadlessRemote(const std::vector<std::string>& sets) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> all{"discovery.broadcastAddress=127.255.255.255",
-                                 "localAddressProbeHost=127.0.0.1", "link.timeout=1.0"};
+                                 "localAddressProbeHost=127.0.0.1", "link.timeout=1.0", "logLevel=debug"};
     all.insert(all.end(), sets.begin(), sets.end());
     std::vector<std::string> arguments{ORVANE_TALK, "--headless"};
     for (const std::string& set : all) {

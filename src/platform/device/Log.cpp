@@ -1,15 +1,34 @@
 #include "platform/device/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
+#include <cerrno>
+#include <condition_variable>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 namespace orvane::log {
 namespace {
+
+constexpr auto kFileFlushInterval = std::chrono::seconds(1);
+
+// The console's level, and the least level any sink but a capture writes (Enabled's fast path).
+std::atomic<Level> gConsoleMinimum{Level::Debug};
+std::atomic<Level> gWrittenMinimum{Level::Debug};
+std::atomic<bool> gFileOpen{false};
+
+Level FileMinimum() {
+    return std::min(Level::Debug, gConsoleMinimum.load(std::memory_order_relaxed));
+}
+
+void UpdateWrittenMinimum() {
+    gWrittenMinimum = gFileOpen ? FileMinimum() : gConsoleMinimum.load();
+}
 
 struct Sinks {
     std::mutex mutex;
@@ -18,6 +37,10 @@ struct Sinks {
     std::shared_ptr<spdlog::sinks::sink> file;
     std::vector<std::string> secrets;
     Capture* capture = nullptr;
+    // Writes the file's buffer out once a second; started with the first file.
+    std::thread flusher;
+    std::condition_variable wakeFlusher;
+    bool stopping = false;
 
     Sinks() {
         debugLog = std::make_shared<spdlog::logger>("debug", std::make_shared<spdlog::sinks::stdout_sink_mt>());
@@ -28,6 +51,46 @@ struct Sinks {
             logger->flush_on(spdlog::level::trace);
         }
     }
+
+    ~Sinks() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            UseFile([](spdlog::sinks::sink& open) { open.flush(); });
+        }
+        wakeFlusher.notify_one();
+        if (flusher.joinable())
+            flusher.join();
+    }
+
+    void StartFlusher() {
+        if (flusher.joinable())
+            return;
+        flusher = std::thread([this] {
+            std::unique_lock lock(mutex);
+            while (!stopping) {
+                wakeFlusher.wait_for(lock, kFileFlushInterval);
+                UseFile([](spdlog::sinks::sink& open) { open.flush(); });
+            }
+        });
+    }
+
+    // Runs `use` on the open file, with the mutex held. A write that fails (a full disk, a folder
+    // taken away) ends the file log with one warning on the console, and the program goes on.
+    template <typename Use> void UseFile(Use use) {
+        if (!file)
+            return;
+        try {
+            use(*file);
+        } catch (const std::exception& failure) {
+            file.reset();
+            gFileOpen = false;
+            UpdateWrittenMinimum();
+            if (Level::Warning >= gConsoleMinimum.load())
+                debugLog->warn("The log file stopped: {}; the log goes to the console only.",
+                               EscapeControls(failure.what()));
+        }
+    }
 };
 
 Sinks& TheSinks() {
@@ -35,7 +98,16 @@ Sinks& TheSinks() {
     return sinks;
 }
 
-std::atomic<Level> gMinimum{Level::Debug};
+// Makes each missing folder of `folder`, private to the user.
+void MakePrivateFolders(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::filesystem::filesystem_error("cannot make the folder", partial,
+                                                    std::error_code(errno, std::generic_category()));
+    }
+}
 
 std::string RedactLocked(const std::vector<std::string>& secrets, std::string_view line) {
     std::string text(line);
@@ -103,11 +175,14 @@ std::optional<Level> ParseLevel(std::string_view name) {
     return std::nullopt;
 }
 
-void SetLevel(Level minimum) { gMinimum = minimum; }
-Level CurrentLevel() { return gMinimum; }
+void SetLevel(Level minimum) {
+    gConsoleMinimum = minimum;
+    UpdateWrittenMinimum();
+}
+Level CurrentLevel() { return gConsoleMinimum; }
 
 bool Enabled(Level level) {
-    if (level >= gMinimum.load(std::memory_order_relaxed))
+    if (level >= gWrittenMinimum.load(std::memory_order_relaxed))
         return true;
     std::lock_guard lock(TheSinks().mutex);
     return TheSinks().capture != nullptr;
@@ -121,29 +196,63 @@ void Write(Level level, std::string_view line) {
         sinks.capture->Add(level, std::move(text));
         return;
     }
-    if (level < gMinimum.load(std::memory_order_relaxed))
-        return;
-    auto& logger = level == Level::Error ? sinks.errorLog : sinks.debugLog;
-    logger->log(SpdLevel(level), text);
-    if (sinks.file) {
-        spdlog::details::log_msg message("", SpdLevel(level), text);
-        sinks.file->log(message);
-        sinks.file->flush();
+    if (level >= gConsoleMinimum.load(std::memory_order_relaxed)) {
+        auto& logger = level == Level::Error ? sinks.errorLog : sinks.debugLog;
+        logger->log(SpdLevel(level), text);
+    }
+    if (level >= FileMinimum()) {
+        sinks.UseFile([&](spdlog::sinks::sink& file) {
+            file.log(spdlog::details::log_msg("", SpdLevel(level), text));
+            if (level >= Level::Warning)
+                file.flush();
+        });
     }
 }
 
-bool OpenFile(const std::string& path, std::string& error) {
+bool OpenFile(const std::filesystem::path& path, std::string& error, FileLimits limits) {
     try {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path);
+        MakePrivateFolders(path.parent_path());
+        spdlog::file_event_handlers private_file;
+        private_file.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+            struct stat status {};
+            if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode))
+                ::fchmod(::fileno(file), 0600);
+        };
+        // The sink itself takes no lock: every write holds the sinks' mutex.
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_st>(
+            path.string(), static_cast<std::size_t>(limits.maxBytes), limits.oldFiles, false, private_file);
         sink->set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
-        std::lock_guard lock(TheSinks().mutex);
-        TheSinks().file = std::move(sink);
+        auto& sinks = TheSinks();
+        std::lock_guard lock(sinks.mutex);
+        sinks.UseFile([](spdlog::sinks::sink& open) { open.flush(); });
+        sinks.file = std::move(sink);
+        gFileOpen = true;
+        UpdateWrittenMinimum();
+        sinks.StartFlusher();
         return true;
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
+}
+
+void CloseFile() {
+    auto& sinks = TheSinks();
+    std::lock_guard lock(sinks.mutex);
+    sinks.UseFile([](spdlog::sinks::sink& open) { open.flush(); });
+    sinks.file.reset();
+    gFileOpen = false;
+    UpdateWrittenMinimum();
+}
+
+std::filesystem::path StateFilePath(std::string_view program, const char* stateHome, const char* home) {
+    std::filesystem::path folder = stateHome ? stateHome : "";
+    if (!folder.is_absolute()) {
+        if (!home || !std::filesystem::path(home).is_absolute())
+            return {};
+        folder = std::filesystem::path(home) / ".local" / "state";
+    }
+    return folder / program / (std::string(program) + ".log");
 }
 
 void AddSecret(std::string secret) {

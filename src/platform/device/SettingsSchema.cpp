@@ -77,7 +77,7 @@ const std::vector<SettingDefinition>& Table() {
         String("recordLibraryName", "ScenarioRecords"),
         Float("fixedDeltaTime", 0.02, 0.001, 1),
         Bool("legacyLink", false),
-        Choice("logLevel", "debug", {"verbose", "debug", "warning", "error"}),
+        Choice("logLevel", "warning", {"verbose", "debug", "warning", "error"}),
         String("deviceId"),
         Int("discovery.port", 47777, 1, 65535),
         Float("discovery.interval", 3.0, kShortestInterval, kLongestInterval),

@@ -1,5 +1,6 @@
 // orvane-talk's command line: --help lists every option and every setting, and bad or missing
 // settings or a bad actions file end the program with one line and status 2 before anything starts.
+#include "BuildInfo.h"
 #include "app/SettingsHelp.h"
 #include "platform/device/SettingsSchema.h"
 #include "tools/headset-sim/ChildProcess.h"
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -68,7 +70,8 @@ TEST(CommandLineTest, HelpListsEveryOptionAndEverySettingWithItsMeaning) {
     for (const auto& line : help.lines)
         text += line + "\n";
     for (const char* option :
-         {"--headless", "--demo", "--window-size", "--actions", "--print-catalogue", "--config", "--set"})
+         {"--headless", "--demo", "--window-size", "--actions", "--print-catalogue", "--config", "--set",
+          "--version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     for (const SettingDefinition& setting : SettingsSchema()) {
         EXPECT_FALSE(SettingsHelp::Meaning(setting.key).empty())
@@ -76,6 +79,56 @@ TEST(CommandLineTest, HelpListsEveryOptionAndEverySettingWithItsMeaning) {
         EXPECT_NE(text.find(std::string(setting.key)), std::string::npos) << setting.key;
         EXPECT_NE(text.find(SettingEnvironmentName(setting.key)), std::string::npos) << setting.key;
     }
+}
+
+// The help's words in order, whatever the line breaks.
+std::vector<std::string> Words(const std::vector<std::string>& lines) {
+    std::vector<std::string> words;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        for (std::string word; in >> word;)
+            words.push_back(word);
+    }
+    return words;
+}
+
+// Characters, not bytes: the help may hold UTF-8.
+size_t Width(const std::string& line) {
+    return static_cast<size_t>(
+        std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+TEST(CommandLineTest, HelpWrapsAtTheTerminalWidthWithoutLosingAWord) {
+    ::unsetenv("COLUMNS"); // not a terminal: 80 columns
+    const Outcome wide = Talk({"--help"});
+    ::setenv("COLUMNS", "50", 1);
+    const Outcome narrow = Talk({"--help"});
+    ::unsetenv("COLUMNS");
+    ASSERT_EQ(wide.status, 0);
+    ASSERT_EQ(narrow.status, 0);
+    for (const auto& [lines, width] : {std::pair{&wide.lines, 80u}, std::pair{&narrow.lines, 50u}})
+        for (const std::string& line : *lines)
+            EXPECT_LE(Width(line), width) << line;
+    EXPECT_GT(narrow.lines.size(), wide.lines.size());
+    EXPECT_EQ(Words(narrow.lines), Words(wide.lines));
+}
+
+TEST(CommandLineTest, HelpShowsTheDemoAndARunOnALanAsExamples) {
+    const Outcome help = Talk({"--help"});
+    EXPECT_EQ(help.status, 0);
+    std::string text;
+    for (const auto& line : help.lines)
+        text += line + "\n";
+    const size_t examples = text.find("Examples:");
+    ASSERT_NE(examples, std::string::npos) << text;
+    EXPECT_NE(text.find("orvane-talk --demo", examples), std::string::npos) << text;
+    EXPECT_NE(text.find("discovery.broadcastAddress=", examples), std::string::npos) << text;
+}
+
+TEST(CommandLineTest, VersionPrintsTheProgramAndItsVersion) {
+    const Outcome version = Talk({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.lines, std::vector<std::string>{std::string("orvane-talk ") + build::kVersion});
 }
 
 struct RefusedCase {

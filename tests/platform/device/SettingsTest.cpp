@@ -16,7 +16,7 @@ TEST(SettingsTest, StartsWithBuiltInValuesAndLeavesTheOthersUnset) {
     EXPECT_EQ(settings.GetInt("discovery.port"), 47777);
     EXPECT_DOUBLE_EQ(settings.GetFloat("fixedDeltaTime"), 0.02);
     EXPECT_FALSE(settings.GetBool("legacyLink"));
-    EXPECT_EQ(settings.GetString("logLevel"), "debug");
+    EXPECT_EQ(settings.GetString("logLevel"), "warning");
     EXPECT_EQ(settings.GetString("discovery.broadcastAddress"), "255.255.255.255");
     for (const char* key : {"devicePortalUser", "devicePortalPassword", "devicePortalPasswordFile",
                             "testHeadsetAddress", "localAddressProbeHost", "deviceId", "discovery.handshake"})

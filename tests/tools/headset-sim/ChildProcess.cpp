@@ -1,7 +1,10 @@
 #include "tools/headset-sim/ChildProcess.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +17,53 @@
 extern char** environ;
 
 namespace orvane::test {
+namespace {
+
+std::optional<std::string> StateHomeNow() {
+    const char* value = std::getenv("XDG_STATE_HOME");
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// XDG_STATE_HOME as the test process found it, before a test could set its own.
+const std::optional<std::string> kInheritedStateHome = StateHomeNow();
+
+// A state folder of this test process (made on first use, removed at its exit).
+class PrivateStateHome {
+public:
+    const std::string& Folder() {
+        if (_folder.empty()) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "orvane-test-state-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                _folder = pattern;
+        }
+        return _folder;
+    }
+    ~PrivateStateHome() {
+        std::error_code ignored;
+        if (!_folder.empty())
+            std::filesystem::remove_all(_folder, ignored);
+    }
+
+private:
+    std::string _folder;
+};
+
+// The environment of a child: this process's, with XDG_STATE_HOME set to the private state folder
+// unless the test has set one of its own.
+std::vector<std::string> ChildEnvironment() {
+    static PrivateStateHome stateHome;
+    const bool testChoseOne = StateHomeNow() != kInheritedStateHome;
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (testChoseOne || std::strncmp(*variable, "XDG_STATE_HOME=", 15) != 0)
+            environment.emplace_back(*variable);
+    if (!testChoseOne && !stateHome.Folder().empty())
+        environment.push_back("XDG_STATE_HOME=" + stateHome.Folder());
+    return environment;
+}
+
+} // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
     int pipeEnds[2];
@@ -23,6 +73,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
@@ -32,7 +87,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
         if (getppid() != parent)
             _exit(127);
         dup2(pipeEnds[1], STDOUT_FILENO);
-        execve(argv[0], argv.data(), environ);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     if (pid > 0)
