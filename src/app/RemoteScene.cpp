@@ -405,6 +405,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     discovery.port = options.discoveryPort;
     discovery.interval = options.discoveryInterval;
     discovery.broadcastAddress = options.broadcastAddress;
+    discovery.interfaces = options.interfaces;
     discovery.mainThreadQueue = &queue;
     searchProgress.discovery = &discovery;
     auto& manager = network.AddComponent<CustomNetworkManager>();
@@ -412,6 +413,9 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     manager.playerPrefab = &player;
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
+    manager.knownAddress = options.controllerAddress;
+    if (!options.lastControllerFile.empty())
+        manager.lastController.emplace(options.lastControllerFile);
 
     // ---- Voice: the voice holder with its chat (switched on by the holder 0.5 s after start),
     // the transmission gate and the loop-back player; the permission request and its rationale.

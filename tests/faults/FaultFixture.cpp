@@ -20,6 +20,8 @@ void FaultFixture::SetUp() {
     folder = fs::temp_directory_path() / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
+    // The remotes remember their controller in the test's folder, not in the user's state folder.
+    ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     handshake = std::to_string(std::random_device{}() | 1u);
 }
 

@@ -54,7 +54,8 @@ Outcome Talk(std::vector<std::string> arguments) {
 std::vector<std::string> OnLoopback(std::vector<std::string> arguments) {
     for (const char* set :
          {"discovery.broadcastAddress=127.255.255.255", "legacyDiscovery.broadcastAddress=127.255.255.255",
-          "localAddressProbeHost=127.0.0.1", "discovery.handshake=1", "discovery.port=47791",
+          "discovery.interfaces=none", "controller.remember=false", "localAddressProbeHost=127.0.0.1",
+          "discovery.handshake=1", "discovery.port=47791",
           "legacyDiscovery.port=47792", "transport.port=47793", "legacyTransport.port=47794"})
         arguments.insert(arguments.begin(), {"--set", set});
     arguments.insert(arguments.begin(), "--headless");
