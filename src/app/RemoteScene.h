@@ -26,6 +26,10 @@ struct RemoteSceneOptions {
     std::optional<NetworkUri> controllerAddress;
     // Where the last controller is remembered; empty: nothing is remembered or tried.
     std::filesystem::path lastControllerFile;
+    // The user's settings file, where the status panel stores an address typed into it.
+    std::filesystem::path settingsFile;
+    // The controller's port where an address gives none.
+    std::uint16_t transportPort = 7777;
     double linkTimeout = 3.0;
     // Keep the screen awake while the remote runs.
     bool keepScreenAwake = true;

@@ -42,7 +42,8 @@ void RequestStop(int) {
 }
 
 orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
-                                         const std::map<std::string, std::string>& environment) {
+                                         const std::map<std::string, std::string>& environment,
+                                         const std::filesystem::path& settingsFile) {
     using namespace orvane;
     RemoteSceneOptions options;
     if (settings.Has("discovery.handshake"))
@@ -55,6 +56,8 @@ orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
     if (settings.Has("controller.address"))
         options.controllerAddress = *NetworkUri::FromHostPort(
             settings.GetString("controller.address"), static_cast<std::uint16_t>(settings.GetInt("transport.port")));
+    options.transportPort = static_cast<std::uint16_t>(settings.GetInt("transport.port"));
+    options.settingsFile = settingsFile;
     if (settings.GetBool("controller.remember"))
         options.lastControllerFile = LastController::DefaultFile(environment);
     options.linkTimeout = settings.GetFloat("link.timeout");
@@ -73,6 +76,8 @@ struct RunOptions {
     std::filesystem::path demoScenario;
     // The variables settings were read from (the state folder's among them).
     std::map<std::string, std::string> environment;
+    // The settings file read (--config, else the default one).
+    std::filesystem::path settingsFile;
 };
 
 // --demo alone: when no controller answers, starts the simulator with the example scenario on
@@ -113,7 +118,7 @@ int Run(const orvane::Settings& settings, const RunOptions& run) {
     scene.SetFixedDeltaTime(settings.GetFloat("fixedDeltaTime"));
     RealClock clock;
     FrameLoop loop(scene, clock, queue);
-    GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings, run.environment));
+    GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings, run.environment, run.settingsFile));
     if (!run.demoScenario.empty())
         AddDemoSimulator(scene, settings, run, simulator);
 
@@ -265,6 +270,9 @@ int main(int argc, char** argv) {
 
     run.mode = headless ? Mode::Headless : Mode::Window;
     run.environment = sources.environment;
+    run.settingsFile =
+        sources.configFile.empty() ? SettingsLoader::DefaultFile(sources.environment)
+                                   : std::filesystem::path(sources.configFile);
     run.window.renderer =
         ParseRendererChoice(settings.GetString("window.renderer")).value_or(RendererChoice::Auto);
     try {
