@@ -74,6 +74,11 @@ void CustomNetworkManager::OnServerDiscovered(const ServerResponse& reply) {
 }
 
 void CustomNetworkManager::OnClientConnect(ConnectionId connection) {
+    static constexpr const char* kHow[] = {"", " found by discovery", " remembered from the last run",
+                                           " given as controller.address"};
+    if (client().serverUri())
+        log::Debug("Connected to the controller at {}{}.", client().serverUri()->ToString(),
+                   kHow[static_cast<int>(_attempt)]);
     ClientConnectStep(connection);
     _connected = true;
     _remembered.reset();
