@@ -35,6 +35,9 @@ DemoInstallation DemoInstallation::Load(const std::filesystem::path& scenario) {
     if (const auto port = table["discovery"]["port"].value<std::int64_t>())
         demo.settings.push_back({"discovery.port", *port, origin});
     demo.settings.push_back({"discovery.broadcastAddress", std::string(kLoopbackBroadcast), "--demo"});
+    // The demo's controller is on this machine: no broadcast leaves it, and no address is kept.
+    demo.settings.push_back({"discovery.interfaces", std::string("none"), "--demo"});
+    demo.settings.push_back({"controller.remember", false, "--demo"});
     demo.settings.push_back({"discovery.interval", 1.0, "--demo"});
     return demo;
 }

@@ -7,6 +7,7 @@
 #include "controls/ResponseButtonBehavior.h"
 #include "controls/ResponseContentController.h"
 #include "controls/ResponseManager.h"
+#include "link/ControllerAddressEntry.h"
 #include "link/CustomNetworkManager.h"
 #include "link/NetworkController.h"
 #include "link/NetworkHandler.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -333,9 +335,10 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& networkBackdrop = build.Ui("NetworkBackdrop", &canvas, {});
     build.Panel(networkBackdrop, kScrim);
     networkBackdrop.SetActive(false);
-    // While searching: the turning icon, the link's text, the time searched and, after 10 s, what
-    // is searched and what to check.
-    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 720}));
+    // While searching: the turning icon, the link's text, the time searched and, after 10 s, the
+    // offer to connect to an address (high on the panel, clear of an on-screen keyboard) and what
+    // is searched, how, and what to check.
+    GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 1100}));
     build.Panel(networkingPanel, kSurface);
     networkingPanel.AddComponent<CanvasGroup>();
     networkingPanel.AddComponent<PanelHandler>();
@@ -345,14 +348,46 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
                                     Band(200, 140, 40));
     Text& searchElapsed = build.Label("Elapsed", networkingPanel, "", 38, TextAnchor::MiddleCenter,
                                       kMutedText, Band(340, 70, 40));
-    Text& searchHint = build.Label("Hint", networkingPanel, "", 34, TextAnchor::UpperCenter, kMutedText,
-                                   Band(430, 260, 60));
+    Text& searchHint = build.Label("Hint", networkingPanel, "", 32, TextAnchor::UpperCenter, kMutedText,
+                                   Band(660, 400, 60));
+    Button& offerAddress = build.LabelledButton("ConnectToAddress", &networkingPanel, Band(440, 130, 170),
+                                                "Connect to address\u2026", 44);
+    offerAddress.gameObject().SetActive(false);
+    GameObject& addressRow = build.Ui("AddressEntry", &networkingPanel, Band(430, 220, 40));
+    GameObject& fieldObject = build.Ui("Field", &addressRow, {{0, 1}, {1, 1}, {0, -130}, {-280, 0}});
+    build.Panel(fieldObject, kBackground);
+    Text& fieldText = build.Label("Text", fieldObject, "", 44, TextAnchor::MiddleLeft, kText,
+                                  {{0, 0}, {1, 1}, {28, 0}, {-20, 0}});
+    auto& addressField = fieldObject.AddComponent<InputField>();
+    addressField.textComponent = &fieldText;
+    addressField.placeholder = "192.168.1.20 or controller:7777";
+    addressField.keyboard = InputField::Keyboard::Numeric;
+    addressField.textColor = kText;
+    addressField.placeholderColor = kMutedText;
+    fieldObject.AddComponent<Button>().onClick.AddPersistentListener(addressField, "Focus");
+    Button& connectAddress = build.LabelledButton("Connect", &addressRow, {{1, 1}, {1, 1}, {-260, -130}, {0, 0}},
+                                                  "Connect", 44, kAccent);
+    Text& addressReason = build.Label("Reason", addressRow, "", 32, TextAnchor::UpperLeft, kText,
+                                      {{0, 0}, {1, 1}, {0, 0}, {0, -140}});
+    addressReason.gameObject().SetActive(false);
+    addressRow.SetActive(false);
+    auto& addressEntry = networkingPanel.AddComponent<ControllerAddressEntry>();
+    addressEntry.offer = &offerAddress.gameObject();
+    addressEntry.entry = &addressRow;
+    addressEntry.field = &addressField;
+    addressEntry.reason = &addressReason;
+    addressEntry.settingsFile = options.settingsFile;
+    addressEntry.defaultPort = options.transportPort;
+    offerAddress.onClick.AddPersistentListener(addressEntry, "Open");
+    connectAddress.onClick.AddPersistentListener(addressEntry, "Connect");
+    addressField.onSubmit.AddPersistentListener(addressEntry, "Connect");
     auto& searchProgress = networkingPanel.AddComponent<SearchProgress>();
     searchProgress.icon = searchIcon.GetComponent<RectTransform>();
     searchProgress.iconImage = &searchIcon;
     searchProgress.searchingIcon = Sprite::Glyph("sync");
     searchProgress.elapsed = &searchElapsed;
     searchProgress.hint = &searchHint;
+    addressEntry.progress = &searchProgress;
     networkingPanel.SetActive(false);
 
     // ---- The components behind the screen
@@ -405,13 +440,19 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     discovery.port = options.discoveryPort;
     discovery.interval = options.discoveryInterval;
     discovery.broadcastAddress = options.broadcastAddress;
+    discovery.interfaces = options.interfaces;
     discovery.mainThreadQueue = &queue;
     searchProgress.discovery = &discovery;
     auto& manager = network.AddComponent<CustomNetworkManager>();
+    searchProgress.manager = &manager;
+    addressEntry.manager = &manager;
     manager.networkDiscovery = &discovery;
     manager.playerPrefab = &player;
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
+    manager.knownAddress = options.controllerAddress;
+    if (!options.lastControllerFile.empty())
+        manager.lastController.emplace(options.lastControllerFile);
 
     // ---- Voice: the voice holder with its chat (switched on by the holder 0.5 s after start),
     // the transmission gate and the loop-back player; the permission request and its rationale.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/net/InterfaceSelection.h"
+#include "platform/net/NetworkUri.h"
+
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -16,6 +20,16 @@ struct RemoteSceneOptions {
     std::uint16_t discoveryPort = 47777;
     double discoveryInterval = 3.0;
     std::string broadcastAddress = "255.255.255.255";
+    // The interfaces whose subnets get directed broadcasts; none unless the program says so.
+    InterfaceSelection interfaces = InterfaceSelection::None();
+    // Connect here instead of searching (controller.address).
+    std::optional<NetworkUri> controllerAddress;
+    // Where the last controller is remembered; empty: nothing is remembered or tried.
+    std::filesystem::path lastControllerFile;
+    // The user's settings file, where the status panel stores an address typed into it.
+    std::filesystem::path settingsFile;
+    // The controller's port where an address gives none.
+    std::uint16_t transportPort = 7777;
     double linkTimeout = 3.0;
     // Keep the screen awake while the remote runs.
     bool keepScreenAwake = true;

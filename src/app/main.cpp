@@ -12,6 +12,7 @@
 #include "app/SettingsHelp.h"
 #include "app/render/Window.h"
 #include "link/CustomNetworkManager.h"
+#include "link/LastController.h"
 #include "liveview/DevicePortalCredentials.h"
 #include "liveview/SideLoadController.h"
 #include "platform/audio/CaptureDevice.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,13 +44,25 @@ void RequestStop(int) {
     gStopRequested = true;
 }
 
-orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings) {
-    orvane::RemoteSceneOptions options;
+orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
+                                         const std::map<std::string, std::string>& environment,
+                                         const std::filesystem::path& settingsFile) {
+    using namespace orvane;
+    RemoteSceneOptions options;
     if (settings.Has("discovery.handshake"))
         options.discoveryHandshake = settings.GetInt("discovery.handshake");
     options.discoveryPort = static_cast<std::uint16_t>(settings.GetInt("discovery.port"));
     options.discoveryInterval = settings.GetFloat("discovery.interval");
     options.broadcastAddress = settings.GetString("discovery.broadcastAddress");
+    // Both checked when the settings were loaded.
+    options.interfaces = *InterfaceSelection::Parse(settings.GetString("discovery.interfaces"));
+    if (settings.Has("controller.address"))
+        options.controllerAddress = *NetworkUri::FromHostPort(
+            settings.GetString("controller.address"), static_cast<std::uint16_t>(settings.GetInt("transport.port")));
+    options.transportPort = static_cast<std::uint16_t>(settings.GetInt("transport.port"));
+    options.settingsFile = settingsFile;
+    if (settings.GetBool("controller.remember"))
+        options.lastControllerFile = LastController::DefaultFile(environment);
     options.linkTimeout = settings.GetFloat("link.timeout");
     options.voiceReleaseTail = static_cast<double>(settings.GetInt("voice.releaseTail")) / 1000.0;
     return options;
@@ -63,6 +77,10 @@ struct RunOptions {
     orvane::RemoteWindow::Options window;
     // --demo: the example scenario the simulator is started with when none answers.
     std::filesystem::path demoScenario;
+    // The variables settings were read from (the state folder's among them).
+    std::map<std::string, std::string> environment;
+    // The settings file read (--config, else the default one).
+    std::filesystem::path settingsFile;
 };
 
 // --demo alone: when no controller answers, starts the simulator with the example scenario on
@@ -103,7 +121,7 @@ int Run(const orvane::Settings& settings, const RunOptions& run) {
     scene.SetFixedDeltaTime(settings.GetFloat("fixedDeltaTime"));
     RealClock clock;
     FrameLoop loop(scene, clock, queue);
-    GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings));
+    GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings, run.environment, run.settingsFile));
     if (!run.demoScenario.empty())
         AddDemoSimulator(scene, settings, run, simulator);
 
@@ -287,6 +305,10 @@ int main(int argc, char** argv) {
     OpenLogFile(); // once the secrets of the settings are known, so none of them reaches the file
 
     run.mode = headless ? Mode::Headless : Mode::Window;
+    run.environment = sources.environment;
+    run.settingsFile =
+        sources.configFile.empty() ? SettingsLoader::DefaultFile(sources.environment)
+                                   : std::filesystem::path(sources.configFile);
     run.window.renderer =
         ParseRendererChoice(settings.GetString("window.renderer")).value_or(RendererChoice::Auto);
     try {

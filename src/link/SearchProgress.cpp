@@ -1,5 +1,6 @@
 #include "link/SearchProgress.h"
 
+#include "link/CustomNetworkManager.h"
 #include "link/NetworkHandler.h"
 #include "platform/net/NetworkDiscovery.h"
 #include "platform/runtime/GameObject.h"
@@ -18,12 +19,33 @@ std::string SearchProgress::Clock(double seconds) {
     return fmt::format("{}:{:02}", whole / 60, whole % 60);
 }
 
-std::string SearchProgress::Hint(const NetworkDiscovery& discovery) {
+std::string SearchProgress::Hint(const NetworkDiscovery& discovery, const CustomNetworkManager* manager) {
+    if (manager && manager->knownAddress)
+        return fmt::format("Connecting to the controller at {}:{} (controller.address), without searching.\n"
+                           "Check that the controller is running there and that this device can reach it.",
+                           manager->knownAddress->Host(), manager->knownAddress->Port());
     const std::string handshake =
         discovery.handshake ? fmt::format("handshake {}", *discovery.handshake) : "no handshake set";
-    return fmt::format("Looking for a controller with {} on UDP port {}, asking {}.\n"
-                       "Check that the controller is running, on the same network, with the same handshake.",
-                       handshake, discovery.port, discovery.broadcastAddress);
+    std::string asked = discovery.broadcastAddress;
+    for (const NetworkDiscovery::DirectedBroadcast& directed : discovery.directedBroadcasts())
+        asked += fmt::format(", {} ({})", directed.destination.AddressText(), directed.interfaceName);
+    std::string hint = fmt::format("Looking for a controller with {} on UDP port {}, asking {}", handshake,
+                                   discovery.port, asked);
+    if (!discovery.interfaces.IncludesAny())
+        hint += "; no interface's own subnet (discovery.interfaces)";
+    else if (discovery.directedBroadcasts().empty())
+        hint += "; no other network is up";
+    hint += ".\n";
+    if (manager && manager->rememberedAttempt())
+        hint += fmt::format("Trying the last controller, at {}:{}.\n", manager->rememberedAttempt()->Host(),
+                            manager->rememberedAttempt()->Port());
+    return hint + "Check that the controller is running, on the same network, with the same handshake.";
+}
+
+std::optional<double> SearchProgress::searchedFor() const {
+    if (!_searchingSince || !isActiveAndEnabled())
+        return std::nullopt;
+    return scene().time() - *_searchingSince;
 }
 
 void SearchProgress::Update() {
@@ -51,7 +73,7 @@ void SearchProgress::Show(double searchedFor) {
     if (hint) {
         hint->gameObject().SetActive(hinting && discovery);
         if (hinting && discovery)
-            hint->text = Hint(*discovery);
+            hint->text = Hint(*discovery, manager.get());
     }
     RequestFrameAt(*_searchingSince + (step + 1) / kStepsPerSecond);
 }

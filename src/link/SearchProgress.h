@@ -9,6 +9,7 @@
 
 namespace orvane {
 
+class CustomNetworkManager;
 class NetworkDiscovery;
 class Image;
 class NetworkHandler;
@@ -18,8 +19,7 @@ class Text;
 // Shows on the status panel that a search for the controller is under way and for how long: while
 // the link is not connected the icon turns (in eighth turns, 8 a second), `elapsed` reads
 // "m:ss since the search began" from the moment the search began (the first frame, or the loss), and after
-// 10 s `hint` names what is searched (the discovery handshake, port and broadcast address) and
-// what to check. While connected both labels are hidden and the icon stands still, showing the
+// 10 s `hint` names what is searched and how (Hint) and what to check. While connected both labels are hidden and the icon stands still, showing the
 // status component's `connected` icon instead of `searchingIcon`.
 //
 // Put it on the status panel: it works while the panel is shown, which is always while the link is
@@ -32,6 +32,8 @@ public:
 
     Ref<NetworkHandler> status;
     Ref<NetworkDiscovery> discovery;
+    // For the known or remembered address it tries; may be absent.
+    Ref<CustomNetworkManager> manager;
     Ref<RectTransform> icon;
     Ref<Image> iconImage; // the icon's picture
     Sprite searchingIcon;
@@ -44,12 +46,18 @@ public:
 
     // "m:ss" of whole seconds.
     static std::string Clock(double seconds);
-    // What the search looks for and what to check; names no secret.
-    static std::string Hint(const NetworkDiscovery& discovery);
+    // What the search looks for, how, and what to check; names no secret: the known address the
+    // manager connects to instead of searching, or the handshake and port, the broadcast address
+    // and the subnets asked with their interfaces (those of the latest request), and the
+    // remembered address being tried.
+    static std::string Hint(const NetworkDiscovery& discovery, const CustomNetworkManager* manager);
+    // Seconds since the search began, while the link is down and the panel shown.
+    std::optional<double> searchedFor() const;
 
     void VisitReferences(ReferenceVisitor& visit) override {
         visit(status);
         visit(discovery);
+        visit(manager);
         visit(icon);
         visit(iconImage);
         visit(elapsed);

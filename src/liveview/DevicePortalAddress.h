@@ -36,7 +36,7 @@ public:
                                                  std::string_view host, DevicePortalStream stream);
 
     // True for "host" or "host:port" with host a dotted IPv4 address, a bracketed IPv6 address or
-    // a DNS name.
+    // a DNS name (HostPort::Parse).
     static bool IsHostWithOptionalPort(std::string_view host);
     // `text` with every byte outside the user-information characters (less ':') percent-encoded.
     static std::string EncodeUserInfo(std::string_view text);

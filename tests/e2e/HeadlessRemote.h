@@ -16,14 +16,15 @@
 
 namespace orvane::test {
 
-// The remote searching the loopback broadcast (its default, 255.255.255.255, would leave the
-// machine), with a link timeout of 1 s, the local-address probe on loopback, the debug lines on
-// its console and no sound device;
+// The remote searching the loopback broadcast alone (its defaults, 255.255.255.255 and every
+// interface's subnet, would leave the machine), remembering no controller, with a link timeout of
+// 1 s, the local-address probe on loopback, the debug lines on its console and no sound device;
 // `sets` are more KEY=VALUE settings, the handshake among them.
 inline std::unique_ptr<ChildProcess> StartHeadlessRemote(const std::vector<std::string>& sets) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> all{"discovery.broadcastAddress=127.255.255.255",
-                                 "localAddressProbeHost=127.0.0.1", "link.timeout=1.0", "logLevel=debug"};
+    std::vector<std::string> all{"discovery.broadcastAddress=127.255.255.255", "discovery.interfaces=none",
+                                 "controller.remember=false", "localAddressProbeHost=127.0.0.1",
+                                 "link.timeout=1.0", "logLevel=debug"};
     all.insert(all.end(), sets.begin(), sets.end());
     std::vector<std::string> arguments{ORVANE_TALK, "--headless"};
     for (const std::string& set : all) {

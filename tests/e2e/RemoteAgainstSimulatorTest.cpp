@@ -86,7 +86,8 @@ protected:
         return std::make_unique<ChildProcess>(std::vector<std::string>{
             ORVANE_TALK, "--headless", "--actions", actionsFile.string(), "--set", "discovery.handshake=" + handshake,
             "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
-            "discovery.broadcastAddress=127.255.255.255", "--set", "link.timeout=1.5", "--set", "logLevel=warning"});
+            "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none", "--set",
+            "controller.remember=false", "--set", "link.timeout=1.5", "--set", "logLevel=warning"});
     }
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }

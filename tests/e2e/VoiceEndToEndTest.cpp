@@ -110,7 +110,8 @@ TEST(VoiceEndToEnd, TheHeldSentenceReachesTheControllerAndNothingElseDoes) {
     ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     ChildProcess remote({ORVANE_TALK, "--headless", "--actions", (folder / "actions.txt").string(), "--set",
                          "discovery.handshake=" + handshake, "--set", "discovery.port=" + std::to_string(discoveryPort),
-                         "--set", "discovery.broadcastAddress=127.255.255.255", "--set", "logLevel=error"});
+                         "--set", "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none",
+                         "--set", "controller.remember=false", "--set", "logLevel=error"});
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(remote.Wait(std::chrono::seconds(40)), 0);
     sim->Signal(SIGTERM);

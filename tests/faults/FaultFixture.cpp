@@ -20,6 +20,8 @@ void FaultFixture::SetUp() {
     folder = fs::temp_directory_path() / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
+    // The remotes remember their controller in the test's folder, not in the user's state folder.
+    ::setenv("XDG_STATE_HOME", (folder / "state").c_str(), 1);
     handshake = std::to_string(std::random_device{}() | 1u);
 }
 
@@ -53,26 +55,27 @@ std::string FaultFixture::WriteScenario(const std::string& name, const ScenarioT
 
 std::unique_ptr<ChildProcess> FaultFixture::StartSimulator(const std::string& scenarioFile,
                                                            const std::string& eventsName,
-                                                           const std::vector<std::string>& moreArguments) {
+                                                           const std::vector<std::string>& moreArguments,
+                                                           int host) {
     std::vector<std::string> command{ORVANE_CONTROLLER_SIM,
                                      scenarioFile,
                                      "--events",
                                      Path(eventsName),
                                      "--listen",
-                                     lab->Address(0),
+                                     lab->Address(host),
                                      "--set",
                                      "discovery.handshake=" + handshake,
                                      "--set",
                                      "logLevel=warning"};
     command.insert(command.end(), moreArguments.begin(), moreArguments.end());
-    auto sim = std::make_unique<ChildProcess>(lab->On(0, command));
+    auto sim = std::make_unique<ChildProcess>(lab->On(host, command));
     EXPECT_GT(ReadListeningPort(*sim, std::chrono::seconds(10)), 0) << "the simulator did not start";
     return sim;
 }
 
 std::unique_ptr<ChildProcess> FaultFixture::StartRemote(const std::string& actions, int host,
                                                         const std::vector<std::string>& moreSettings) {
-    const std::string actionsFile = Path(fmt::format("actions-{}.txt", host));
+    const std::string actionsFile = Path(fmt::format("actions-{}-{}.txt", host, _remotesStarted++));
     std::ofstream(actionsFile) << actions;
     const std::string broadcast = broadcastAddress.empty() ? lab->BroadcastAddress() : broadcastAddress;
     std::vector<std::string> command{ORVANE_TALK, "--headless",

@@ -54,11 +54,12 @@ protected:
     std::string Path(const std::string& name) const { return (folder / name).string(); }
     std::string WriteScenario(const std::string& name, const ScenarioText& scenario) const;
 
-    // The controller simulator on host 0 (with `moreArguments` after the usual ones); waits until
-    // it listens.
+    // The controller simulator on host `host` (with `moreArguments` after the usual ones); waits
+    // until it listens.
     std::unique_ptr<ChildProcess> StartSimulator(const std::string& scenarioFile,
                                                  const std::string& eventsName,
-                                                 const std::vector<std::string>& moreArguments = {});
+                                                 const std::vector<std::string>& moreArguments = {},
+                                                 int host = 0);
     // The headless remote on host `host` with `actions`, discovering `broadcastAddress` (the lab's
     // subnet broadcast when empty).
     std::unique_ptr<ChildProcess> StartRemote(const std::string& actions, int host = 1,
@@ -84,6 +85,9 @@ protected:
     double linkTimeout = 1.0;
     double discoveryInterval = 0.2;
     std::string broadcastAddress;
+
+private:
+    int _remotesStarted = 0;
 };
 
 // A [[patients]] table for a scenario's extra text.

@@ -67,11 +67,12 @@ NetworkLab::NetworkLab(int hosts) : _prefix(UniquePrefix()) {
             return;
         }
         _hosts.push_back(host);
+        _addresses.push_back(fmt::format("10.77.0.{}", i + 1));
         script += fmt::format("ip -n {0} link add eth0 type veth peer name p{1} netns {2}; "
                               "ip -n {2} link set p{1} master br0; ip -n {2} link set p{1} up; "
                               "ip -n {0} addr add {3}/24 broadcast 10.77.0.255 dev eth0; "
                               "ip -n {0} link set eth0 up; ip -n {0} link set lo up; ",
-                              host, i, _switch, Address(i));
+                              host, i, _switch, _addresses.back());
     }
     if (!Shell(script, &output))
         _problem = "cannot wire the test network: " + output;
@@ -79,6 +80,7 @@ NetworkLab::NetworkLab(int hosts) : _prefix(UniquePrefix()) {
 
 NetworkLab::~NetworkLab() {
     std::vector<std::string> all = _hosts;
+    all.insert(all.end(), _infrastructure.begin(), _infrastructure.end());
     if (!_switch.empty())
         all.push_back(_switch);
     for (const auto& name : all) {
@@ -97,7 +99,7 @@ NetworkLab::~NetworkLab() {
 }
 
 std::string NetworkLab::Address(int host) const {
-    return fmt::format("10.77.0.{}", host + 1);
+    return _addresses.at(static_cast<std::size_t>(host));
 }
 
 std::vector<std::string> NetworkLab::On(int host, std::vector<std::string> arguments) const {
@@ -136,6 +138,92 @@ bool NetworkLab::SetLoss(int host, int percent) {
         std::fclose(out);
     }
     return Shell(fmt::format("ip netns exec {} nft -f {}", ns, file));
+}
+
+int NetworkLab::AddSecondSubnet(std::optional<int> dualHomed) {
+    std::string output;
+    const std::string secondSwitch = _prefix + "sw1";
+    const std::string host = fmt::format("{}h{}", _prefix, _hosts.size());
+    for (const std::string& name : {secondSwitch, host}) {
+        if (!Shell("ip netns add " + name, &output)) {
+            _problem = "cannot make a network namespace: " + output;
+            return -1;
+        }
+    }
+    _infrastructure.push_back(secondSwitch);
+    _hosts.push_back(host);
+    _addresses.push_back("10.77.1.100");
+    // Joins namespace {0}'s interface {1} at address {2} to the second switch as port {3}.
+    const auto join = [&](const std::string& ns, const std::string& name, const std::string& address,
+                          const std::string& port) {
+        return fmt::format("ip -n {0} link add {1} type veth peer name {3} netns {4}; "
+                           "ip -n {4} link set {3} master br0; ip -n {4} link set {3} up; "
+                           "ip -n {0} addr add {2}/24 broadcast 10.77.1.255 dev {1}; ip -n {0} link set {1} up; ",
+                           ns, name, address, port, secondSwitch);
+    };
+    std::string script = fmt::format("set -e; ip -n {0} link add br0 type bridge; ip -n {0} link set br0 up; "
+                                     "ip -n {1} link set lo up; ",
+                                     secondSwitch, host);
+    script += join(host, "eth0", "10.77.1.100", "pnew");
+    if (dualHomed) {
+        script += join(Namespace(*dualHomed), "eth1", fmt::format("10.77.1.{}", *dualHomed + 1), "pdual");
+    } else {
+        const std::string router = _prefix + "rt";
+        if (!Shell("ip netns add " + router, &output)) {
+            _problem = "cannot make a network namespace: " + output;
+            return -1;
+        }
+        _infrastructure.push_back(router);
+        script += fmt::format("ip -n {0} link add eth0 type veth peer name prt netns {1}; "
+                              "ip -n {1} link set prt master br0; ip -n {1} link set prt up; "
+                              "ip -n {0} addr add 10.77.0.254/24 broadcast 10.77.0.255 dev eth0; "
+                              "ip -n {0} link set eth0 up; ip netns exec {0} sysctl -qw net.ipv4.ip_forward=1; ",
+                              router, _switch);
+        script += join(router, "eth1", "10.77.1.1", "prt");
+        script += fmt::format("ip -n {} route add default via 10.77.1.1; ", host);
+        for (std::size_t i = 0; i + 1 < _hosts.size(); ++i)
+            script += fmt::format("ip -n {} route add 10.77.1.0/24 via 10.77.0.254; ", _hosts[i]);
+    }
+    if (!Shell(script, &output)) {
+        _problem = "cannot wire the second subnet: " + output;
+        return -1;
+    }
+    return static_cast<int>(_hosts.size()) - 1;
+}
+
+bool NetworkLab::DropLimitedBroadcast() {
+    const std::string file = _scratch + "/switch.nft";
+    if (FILE* out = std::fopen(file.c_str(), "w")) {
+        std::fputs("table bridge orvane_switch {\n"
+                   "  chain forward { type filter hook forward priority 0; ip daddr 255.255.255.255 drop; }\n"
+                   "}\n",
+                   out);
+        std::fclose(out);
+    }
+    return Shell(fmt::format("ip netns exec {} nft -f {}", _switch, file));
+}
+
+bool NetworkLab::CountDatagramsTo(int host, int port) {
+    const std::string file = fmt::format("{}/count{}.nft", _scratch, host);
+    if (FILE* out = std::fopen(file.c_str(), "w")) {
+        std::fputs(fmt::format("table inet orvane_count {{\n"
+                               "  chain out {{ type filter hook output priority 0; udp dport {} counter; }}\n"
+                               "}}\n",
+                               port)
+                       .c_str(),
+                   out);
+        std::fclose(out);
+    }
+    Shell(fmt::format("ip netns exec {} nft delete table inet orvane_count", Namespace(host)));
+    return Shell(fmt::format("ip netns exec {} nft -f {}", Namespace(host), file));
+}
+
+long NetworkLab::DatagramsSentTo(int host) const {
+    std::string listing;
+    if (!Shell(fmt::format("ip netns exec {} nft list table inet orvane_count", Namespace(host)), &listing))
+        return -1;
+    const std::size_t at = listing.find("counter packets ");
+    return at == std::string::npos ? -1 : std::stol(listing.substr(at + 16));
 }
 
 bool NetworkLab::RouteLimitedBroadcast(int host) {

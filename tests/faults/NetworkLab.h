@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,20 @@ public:
     // with "Network is unreachable". The route is added inside the host's namespace alone.
     bool RouteLimitedBroadcast(int host);
 
+    // A second subnet, 10.77.1.0/24, on a switch of its own, with a new host on it at 10.77.1.100
+    // (returned). `dualHomed`, when given (a host index), gets a second interface, eth1, on that
+    // subnet at 10.77.1.(dualHomed + 1); without it, a router joins the two subnets (10.77.0.254
+    // and 10.77.1.1, forwarding unicast and, as routers do, no broadcast) and every host routes
+    // the other subnet through it. Returns -1 when it cannot be wired (problem() says why).
+    int AddSecondSubnet(std::optional<int> dualHomed);
+    // Drops the limited broadcast (255.255.255.255) on the lab's switch, as an access point or a
+    // router that filters broadcasts does, and passes the rest (subnet broadcasts included).
+    bool DropLimitedBroadcast();
+    // Counts the UDP datagrams the host sends to `port` from now on (from 0 again when called
+    // again); DatagramsSentTo reads the count (-1 when unknown).
+    bool CountDatagramsTo(int host, int port);
+    long DatagramsSentTo(int host) const;
+
     // Runs a shell command; true when it exits 0. Output goes to `output` when given.
     static bool Shell(const std::string& command, std::string* output = nullptr);
     static bool HaveCommand(const std::string& name);
@@ -56,6 +71,9 @@ private:
     std::string _prefix;
     std::string _switch;
     std::vector<std::string> _hosts;
+    std::vector<std::string> _addresses;
+    // Namespaces of switches and routers beside the first switch.
+    std::vector<std::string> _infrastructure;
     std::string _problem;
     std::string _scratch;
 };

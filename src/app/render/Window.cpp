@@ -9,6 +9,7 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "platform/runtime/Scene.h"
+#include "platform/ui/InputField.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
@@ -184,6 +185,7 @@ void Window::Run(const Frames& frames, SceneRenderer& renderer) {
 void Window::Step() {
     _lastStepStart = _frames->clock.Now();
     _frames->loop.Step();
+    FollowTextInput();
 }
 
 bool Window::IdledSinceLastStep() const {
@@ -282,6 +284,13 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // A focused text field takes the keys it edits with; its text comes as text input.
+        if (InputField* field = InputField::FocusedIn(_frames->scene)) {
+            if (event.type == SDL_KEYDOWN)
+                EditField(*field, event.key.keysym.sym);
+            _gate.Woken(now);
+            return;
+        }
         if (event.type == SDL_KEYDOWN && _onBack && event.key.repeat == 0 &&
             (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
             _onBack();
@@ -294,6 +303,8 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
         _gate.Woken(now);
         return;
     case SDL_TEXTINPUT:
+        if (InputField* field = InputField::FocusedIn(_frames->scene))
+            _frames->scene.Guarded(field, "Type", [field, &event] { field->Type(event.text.text); });
         _gate.Woken(now);
         return;
     default:
@@ -303,6 +314,36 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
         }
         return;
     }
+}
+
+void Window::EditField(InputField& field, std::int32_t key) {
+    switch (key) {
+    case SDLK_BACKSPACE:
+        _frames->scene.Guarded(&field, "Backspace", [&field] { field.Backspace(); });
+        return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        _frames->scene.Guarded(&field, "Submit", [&field] { field.Submit(); });
+        return;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        field.Blur();
+        return;
+    default:
+        return;
+    }
+}
+
+void Window::FollowTextInput() {
+    const bool wanted = InputField::FocusedIn(_frames->scene) != nullptr;
+    if (wanted == (SDL_IsTextInputActive() == SDL_TRUE))
+        return;
+    // On a touch screen this shows or hides the on-screen keyboard. SDL 2 has no way to ask for a
+    // layout, so a field's numeric keyboard is the platform's text layout here.
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 void Window::HoldSpace(bool down) {

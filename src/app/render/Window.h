@@ -24,6 +24,7 @@ namespace orvane {
 
 class Clock;
 class FrameLoop;
+class InputField;
 class MainThreadQueue;
 class Scene;
 class SceneRenderer;
@@ -119,6 +120,10 @@ private:
     bool IdledSinceLastStep() const;
     std::optional<Duration> DeadlineIn(const SceneRenderer& renderer) const;
     void HoldSpace(bool down);
+    // A key that edits the focused text field.
+    void EditField(InputField& field, std::int32_t key); // an SDL_Keycode
+    // Text input on (the on-screen keyboard up) while a text field is focused.
+    void FollowTextInput();
 
     std::unique_ptr<ImFontAtlas> _atlas;
     FontSet _fonts;

@@ -58,6 +58,9 @@ std::optional<std::string> Refusal(const SettingDefinition& setting, const Setti
         if (setting.ipv4Address && inet_pton(AF_INET, text->c_str(), &address) != 1)
             return fmt::format("{} is not an IPv4 address (dotted decimal, as 192.168.1.255)",
                                Shown(setting, value));
+        if (setting.check)
+            if (std::optional<std::string> refusal = setting.check(*text))
+                return fmt::format("{} {}", Shown(setting, value), *refusal);
     }
     return std::nullopt;
 }

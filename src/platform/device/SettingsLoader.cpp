@@ -44,6 +44,22 @@ std::optional<SettingValue> TomlValue(const toml::node& node) {
     return std::nullopt;
 }
 
+// A list setting's TOML array of strings as its text form, the items joined by commas.
+std::optional<SettingValue> TomlList(const toml::node& node) {
+    const toml::array* array = node.as_array();
+    if (array == nullptr)
+        return std::nullopt;
+    std::string joined;
+    for (const toml::node& item : *array) {
+        const std::optional<std::string> text = item.value_exact<std::string>();
+        if (!text)
+            return std::nullopt;
+        joined += (joined.empty() ? "" : ",") + *text;
+    }
+    // An empty array selects nothing.
+    return joined.empty() ? std::string("none") : joined;
+}
+
 bool IsTablePrefix(std::string_view path) {
     for (const auto& setting : SettingsSchema())
         if (setting.key.size() > path.size() && setting.key.starts_with(path) &&
@@ -158,12 +174,12 @@ private:
             std::string key = prefix + std::string(name.str());
             std::string origin = fmt::format("{}:{}", file, node.source().begin.line);
             if (const SettingDefinition* setting = FindSetting(key)) {
-                if (auto value = TomlValue(node))
+                if (auto value = setting->list && node.is_array() ? TomlList(node) : TomlValue(node))
                     Store(key, std::move(*value), origin);
                 else
                     Fail(key, origin,
-                         fmt::format("expected {}, got {}", SettingTypeName(setting->type),
-                                     TomlTypeName(node)));
+                         fmt::format("expected {}{}, got {}", SettingTypeName(setting->type),
+                                     setting->list ? " or array of strings" : "", TomlTypeName(node)));
             } else if (node.is_table() && IsTablePrefix(key)) {
                 ReadTable(*node.as_table(), key + ".", file);
             } else {

@@ -1,5 +1,8 @@
 #include "platform/device/SettingsSchema.h"
 
+#include "platform/net/InterfaceSelection.h"
+#include "platform/net/NetworkUri.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -62,6 +65,30 @@ SettingDefinition Ipv4Address(std::string_view key, std::string value) {
     return setting;
 }
 
+// HOST or HOST:PORT that the link can connect to; the port is not needed for the check.
+SettingDefinition LinkAddress(std::string_view key) {
+    SettingDefinition setting = String(key);
+    setting.check = [](std::string_view text) -> std::optional<std::string> {
+        NetResult<NetworkUri> address = NetworkUri::FromHostPort(text, 1);
+        if (address)
+            return std::nullopt;
+        return "is not HOST or HOST:PORT: " + address.Error();
+    };
+    return setting;
+}
+
+SettingDefinition Interfaces(std::string_view key, std::string value) {
+    SettingDefinition setting = String(key, std::move(value));
+    setting.list = true;
+    setting.check = [](std::string_view text) -> std::optional<std::string> {
+        NetResult<InterfaceSelection> selection = InterfaceSelection::Parse(text);
+        if (selection)
+            return std::nullopt;
+        return "is not \"all\", \"none\" or interface names: " + selection.Error();
+    };
+    return setting;
+}
+
 // Seconds between discovery datagrams, and of silence before a link counts as lost: from ten a
 // second (loopback tests) to an hour.
 constexpr double kShortestInterval = 0.1;
@@ -83,6 +110,9 @@ const std::vector<SettingDefinition>& Table() {
         Float("discovery.interval", 3.0, kShortestInterval, kLongestInterval),
         Int("discovery.handshake", std::nullopt),
         Ipv4Address("discovery.broadcastAddress", "255.255.255.255"),
+        Interfaces("discovery.interfaces", "all"),
+        LinkAddress("controller.address"),
+        Bool("controller.remember", true),
         Int("transport.port", 7777, 1, 65535),
         Float("link.timeout", 3.0, kShortestInterval, kLongestInterval),
         Int("legacyDiscovery.port", 47777, 1, 65535),

@@ -39,6 +39,11 @@ struct SettingDefinition {
     std::vector<std::string_view> choices;
     // String: a dotted-decimal IPv4 address ("192.168.1.255"); names are not resolved.
     bool ipv4Address = false;
+    // String: a further check of the text's form; returns why it is refused.
+    std::optional<std::string> (*check)(std::string_view text) = nullptr;
+    // String: a list, written with commas between the items; the settings file may give a TOML
+    // array of strings instead.
+    bool list = false;
     // Its value is registered with the log's redaction and never shown in an error.
     bool secret = false;
 };

@@ -22,7 +22,8 @@ std::map<std::string, std::string> SettingsSources::ProcessEnvironment() {
         if (equals == std::string_view::npos)
             continue;
         std::string_view name = text.substr(0, equals);
-        if (name.starts_with("ORVANE_") || name == "XDG_CONFIG_HOME" || name == "HOME")
+        if (name.starts_with("ORVANE_") || name == "XDG_CONFIG_HOME" || name == "XDG_STATE_HOME" ||
+            name == "HOME")
             variables.emplace(name, text.substr(equals + 1));
     }
     return variables;

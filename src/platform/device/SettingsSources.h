@@ -36,7 +36,8 @@ struct SettingsSources {
     // Values from the program's own file (the controller simulator's scenario): they rank above the
     // settings file and below the environment and `--set`, and are checked like the file's values.
     std::vector<ProgramSetting> programSettings;
-    // Environment variables by name; only "ORVANE_*", XDG_CONFIG_HOME and HOME are looked at.
+    // Environment variables by name; only "ORVANE_*", XDG_CONFIG_HOME,
+    // XDG_STATE_HOME and HOME are looked at.
     std::map<std::string, std::string> environment;
 
     // Registers `--config` and `--set` on the program's command line, storing into this object.

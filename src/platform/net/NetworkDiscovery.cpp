@@ -11,7 +11,8 @@ namespace orvane {
 
 NetworkDiscovery::NetworkDiscovery(const NetworkDiscovery& other)
     : Component(other), handshake(other.handshake), port(other.port), interval(other.interval),
-      broadcastAddress(other.broadcastAddress), mainThreadQueue(other.mainThreadQueue),
+      broadcastAddress(other.broadcastAddress), interfaces(other.interfaces), listInterfaces(other.listInterfaces),
+      mainThreadQueue(other.mainThreadQueue),
       onServerFound(other.onServerFound) {}
 
 bool NetworkDiscovery::StartDiscovery() {
@@ -66,6 +67,8 @@ void NetworkDiscovery::StopDiscovery() {
     _binding.reset();
     _searchSocket.reset();
     _advertiseSocket.reset();
+    _directedSockets.clear();
+    _directed.clear();
 }
 
 void NetworkDiscovery::Update() {
@@ -76,10 +79,39 @@ void NetworkDiscovery::Update() {
 void NetworkDiscovery::SendRequest() {
     _nextRequestTime = scene().time() + interval;
     RequestFrameAt(_nextRequestTime);
-    NetResult<std::size_t> sent =
-        _searchSocket->SendTo(_broadcast, DiscoveryDatagram::EncodeRequest({_activeHandshake}));
+    const std::vector<std::uint8_t> request = DiscoveryDatagram::EncodeRequest({_activeHandshake});
+    NetResult<std::size_t> sent = _searchSocket->SendTo(_broadcast, request);
     if (!sent)
         log::Warning("LAN discovery request not sent: {}", sent.Error());
+    SendDirectedRequests(request);
+}
+
+void NetworkDiscovery::SendDirectedRequests(std::span<const std::uint8_t> request) {
+    std::map<std::uint32_t, std::unique_ptr<UdpSocket>> kept;
+    _directed.clear();
+    if (interfaces.IncludesAny())
+        for (const Ipv4Interface& found : listInterfaces()) {
+            if (!interfaces.Includes(found.name) || found.broadcast == _broadcast.address ||
+                kept.contains(found.address))
+                continue;
+            std::unique_ptr<UdpSocket> socket;
+            if (auto open = _directedSockets.find(found.address); open != _directedSockets.end())
+                socket = std::move(open->second);
+            else if (NetResult<std::unique_ptr<UdpSocket>> opened = UdpSocket::Open(
+                         Ipv4Endpoint{found.address, 0}, _binding->Bind(&NetworkDiscovery::OnSearchDatagram)))
+                socket = std::move(opened.Value());
+            else {
+                log::Verbose("No directed LAN discovery request on {}: {}", found.name, opened.Error());
+                continue;
+            }
+            const Ipv4Endpoint destination{found.broadcast, port};
+            if (NetResult<std::size_t> sent = socket->SendTo(destination, request); !sent)
+                log::Verbose("Directed LAN discovery request on {} not sent: {}", found.name, sent.Error());
+            _directed.push_back({found.name, destination});
+            kept.emplace(found.address, std::move(socket));
+        }
+    // Sockets of addresses no longer listed close here.
+    _directedSockets = std::move(kept);
 }
 
 void NetworkDiscovery::OnSearchDatagram(UdpDatagram datagram) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/net/InterfaceSelection.h"
 #include "platform/net/Ipv4Endpoint.h"
+#include "platform/net/Ipv4Interfaces.h"
 #include "platform/net/MainThreadBinding.h"
 #include "platform/net/NetworkUri.h"
 #include "platform/net/UdpSocket.h"
@@ -8,9 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace orvane {
 
@@ -34,6 +39,15 @@ struct ServerResponse {
 // whatever it held (NetworkUri::ParseAdvertised); every accepted reply raises it, duplicates
 // included (the manager decides what a second one means). Other datagrams are ignored.
 //
+// Directed broadcasts: with each request to broadcastAddress, the same request goes to the subnet
+// broadcast address of every interface that `interfaces` selects (ListBroadcastInterfaces: up,
+// not loopback, IPv4), each from a socket bound to that interface's address, so that it leaves by
+// that interface and a network that drops 255.255.255.255 still carries it. The interfaces are
+// listed again at every request: one that comes up later (Wi-Fi joining) is asked from then on,
+// one that went away is no longer. A subnet whose broadcast address is broadcastAddress itself is
+// asked once, by the main request. Replies to any of these requests are handled alike. The
+// scene's default selects none; the program's setting selects all.
+//
 // Advertising (server): AdvertiseServer listens on `port` and answers every request that carries
 // the handshake with the reply datagram, sent to the request's source.
 //
@@ -52,6 +66,9 @@ public:
     std::uint16_t port = 47777;
     double interval = 3.0;
     std::string broadcastAddress = "255.255.255.255";
+    InterfaceSelection interfaces = InterfaceSelection::None();
+    // Where the interfaces come from; tests give their own.
+    std::function<std::vector<Ipv4Interface>()> listInterfaces = ListBroadcastInterfaces;
     MainThreadQueue* mainThreadQueue = nullptr;
 
     std::function<void(const ServerResponse&)> onServerFound;
@@ -73,17 +90,28 @@ public:
         return _advertiseSocket ? _advertiseSocket->LocalEndpoint().port : 0;
     }
 
+    // The directed broadcasts of the latest request: the interface and the address asked.
+    struct DirectedBroadcast {
+        std::string interfaceName;
+        Ipv4Endpoint destination;
+    };
+    const std::vector<DirectedBroadcast>& directedBroadcasts() const { return _directed; }
+
     void Update() override;
     void OnDisable() override { StopDiscovery(); }
 
 private:
     void SendRequest();
+    void SendDirectedRequests(std::span<const std::uint8_t> request);
     void OnSearchDatagram(UdpDatagram datagram);
     void OnAdvertiseDatagram(UdpDatagram datagram);
 
     std::unique_ptr<MainThreadBinding<NetworkDiscovery>> _binding;
     std::unique_ptr<UdpSocket> _searchSocket;
     std::unique_ptr<UdpSocket> _advertiseSocket;
+    // One socket per interface address, by that address.
+    std::map<std::uint32_t, std::unique_ptr<UdpSocket>> _directedSockets;
+    std::vector<DirectedBroadcast> _directed;
     Ipv4Endpoint _broadcast;
     double _nextRequestTime = 0;
     std::int64_t _activeHandshake = 0;

@@ -1,5 +1,7 @@
 #include "platform/net/NetworkUri.h"
 
+#include "platform/net/HostPort.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fmt/format.h>
@@ -82,6 +84,15 @@ NetResult<NetworkUri> NetworkUri::ParseAdvertised(std::string_view text, std::st
     if (!parts)
         return NetFailure<std::string>{parts.Error()};
     return NetworkUri(std::move(host), parts->port);
+}
+
+NetResult<NetworkUri> NetworkUri::FromHostPort(std::string_view text, std::uint16_t defaultPort) {
+    NetResult<HostPort> address = HostPort::Parse(text);
+    if (!address)
+        return NetFailure<std::string>{address.Error()};
+    if (address->kind == HostPort::Kind::Ipv6)
+        return NetFailure<std::string>{"it is an IPv6 address; the link reaches IPv4 addresses and host names only"};
+    return NetworkUri(std::move(address->host), address->port.value_or(defaultPort));
 }
 
 NetworkUri NetworkUri::WithHost(std::string host) const {

@@ -29,11 +29,20 @@ public:
     //   NetworkUri::ParseAdvertised("enet://ORVANE_PC:7777/", "10.0.0.5");   // enet://10.0.0.5:7777
     static NetResult<NetworkUri> ParseAdvertised(std::string_view text, std::string host);
 
+    // A controller's address as an operator gives it: HOST or HOST:PORT (HostPort), the port
+    // `defaultPort` when none is written. An IPv6 address is refused: the transport reaches IPv4
+    // addresses and names only. The reason of a refusal is HostPort's, or that one.
+    //
+    //   NetworkUri::FromHostPort("10.0.0.5", 7777);   // enet://10.0.0.5:7777
+    static NetResult<NetworkUri> FromHostPort(std::string_view text, std::uint16_t defaultPort);
+
     const std::string& Host() const { return _host; }
     std::uint16_t Port() const { return _port; }
     // The same address with another host, for a reply whose source is the true host.
     NetworkUri WithHost(std::string host) const;
     std::string ToString() const;
+
+    bool operator==(const NetworkUri&) const = default;
 
 private:
     NetworkUri(std::string host, std::uint16_t port) : _host(std::move(host)), _port(port) {}

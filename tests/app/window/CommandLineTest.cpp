@@ -56,7 +56,8 @@ Outcome Talk(std::vector<std::string> arguments) {
 std::vector<std::string> OnLoopback(std::vector<std::string> arguments) {
     for (const char* set :
          {"discovery.broadcastAddress=127.255.255.255", "legacyDiscovery.broadcastAddress=127.255.255.255",
-          "localAddressProbeHost=127.0.0.1", "discovery.handshake=1", "discovery.port=47791",
+          "discovery.interfaces=none", "controller.remember=false", "localAddressProbeHost=127.0.0.1",
+          "discovery.handshake=1", "discovery.port=47791",
           "legacyDiscovery.port=47792", "transport.port=47793", "legacyTransport.port=47794"})
         arguments.insert(arguments.begin(), {"--set", set});
     arguments.insert(arguments.begin(), "--headless");
@@ -164,6 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"BroadcastAddressWithASpace",
                                   OnLoopback({"--set", "discovery.broadcastAddress=127.255.255.255 "}),
                                   "discovery.broadcastAddress: \"127.255.255.255 \" is not an IPv4 address"},
+                      // A controller's address is a host and a port, nothing more.
+                      RefusedCase{"ControllerAddressWithAPath",
+                                  OnLoopback({"--set", "controller.address=10.0.0.5:7777/ctl"}),
+                                  "--set: controller.address: \"10.0.0.5:7777/ctl\" is not HOST or HOST:PORT: it "
+                                  "has a path"},
+                      RefusedCase{"ControllerAddressWithUserInformation",
+                                  OnLoopback({"--set", "controller.address=operator:pw@10.0.0.5"}),
+                                  "controller.address: \"operator:pw@10.0.0.5\" is not HOST or HOST:PORT: it has "
+                                  "user information"},
+                      RefusedCase{"ControllerAddressWithASpace",
+                                  OnLoopback({"--set", "controller.address=10.0.0.5 :7777"}),
+                                  "controller.address: \"10.0.0.5 :7777\" is not HOST or HOST:PORT: it contains a "
+                                  "space"},
+                      RefusedCase{"ControllerAddressWithAPortOutOfRange",
+                                  OnLoopback({"--set", "controller.address=controller.lan:65536"}),
+                                  "controller.address: \"controller.lan:65536\" is not HOST or HOST:PORT: the port "
+                                  "65536 is out of range 1..65535"},
                       RefusedCase{"LegacyLinkWithoutKey", OnLoopback({"--set", "legacyLink=true"}),
                                   "legacyLink: the legacy link needs legacyDiscovery.key"},
                       // A value cannot forge a second line nor reach the terminal raw.

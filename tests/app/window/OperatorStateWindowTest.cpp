@@ -33,6 +33,14 @@ int TextPixels(const Picture& picture, int left, int top, int right, int bottom)
     return count;
 }
 
+// The status panel's rows at 540 x 960: the time searched, the offer to connect to an address (and
+// the entry that replaces it: the field, the Connect button, the reason of a refusal), the hint.
+constexpr int kPanelLeft = 60, kPanelRight = 480;
+constexpr int kElapsedTop = 372, kElapsedBottom = 412;
+constexpr int kOfferTop = 422, kOfferBottom = 492;
+constexpr int kReasonTop = 488, kReasonBottom = 532;
+constexpr int kHintTop = 535, kHintBottom = 735;
+
 class OperatorStateWindowTest : public VirtualDisplayTest {
 protected:
     static std::vector<std::string> Remote(int discoveryPort, const std::string& handshake) {
@@ -40,22 +48,77 @@ protected:
     }
 };
 
-// No controller answers: the status panel counts the search, and after 10 s says what it searches
-// (the handshake, the port, the broadcast address) under the searching text.
+// No controller answers: the status panel counts the search, and after 10 s offers to connect to
+// an address and says what it searches (the handshake, the port, the broadcast addresses) under
+// the searching text.
 TEST_F(OperatorStateWindowTest, TheSearchShowsItsTimeAndAfterTenSecondsWhatItLooksFor) {
     const int discoveryPort = test::FreeLoopbackPort(test::PortKind::Udp);
     ChildProcess remote(Remote(discoveryPort, "5550123"));
-    // The panel's rows at 540 x 960: the time searched at y 470..505, the hint at 515..645.
     std::this_thread::sleep_for(4s);
     Picture early(Screenshot("searching-early"));
     ASSERT_TRUE(early.loaded());
-    EXPECT_GT(TextPixels(early, 60, 455, 480, 505), 80) << "no time since the search began";
-    EXPECT_EQ(TextPixels(early, 60, 515, 480, 645), 0) << "the hint shows before 10 s";
+    EXPECT_GT(TextPixels(early, kPanelLeft, kElapsedTop, kPanelRight, kElapsedBottom), 80)
+        << "no time since the search began";
+    EXPECT_EQ(TextPixels(early, kPanelLeft, kOfferTop, kPanelRight, kHintBottom), 0)
+        << "the offer or the hint shows before 10 s";
 
     std::this_thread::sleep_for(8s);
     Picture late(Screenshot("searching-late"));
     ASSERT_TRUE(late.loaded());
-    EXPECT_GT(TextPixels(late, 60, 515, 480, 645), 800) << "no hint after 10 s of searching";
+    EXPECT_GT(TextPixels(late, kPanelLeft, kHintTop, kPanelRight, kHintBottom), 800)
+        << "no hint after 10 s of searching";
+}
+
+// Where discovery finds nothing, the operator types the controller's address. The remote runs in a
+// network namespace of its own with one stand-in network (one end of a veth pair, 10.99.0.2/24,
+// whose other end is in the same namespace), so the
+// broadcasts it sends and the address it then tries stay there: the hint names that network's
+// subnet broadcast with its interface. A refused address says why and leaves the settings file
+// alone; an accepted one is stored in it beside its other lines, and the panel says where it
+// connects.
+TEST_F(OperatorStateWindowTest, AfterTenSecondsAnAddressCanBeTypedRefusedWithItsReasonOrSavedAndTried) {
+    if (!Have("unshare") || !Have("ip"))
+        GTEST_SKIP() << "unshare or ip is missing: no network namespace for the remote";
+    const fs::path settings = folder / "settings.toml";
+    const std::string before = "# bay 3's remote\n[discovery]\ninterval = 0.5\n";
+    std::ofstream(settings) << before;
+    std::vector<std::string> command{
+        "/usr/bin/unshare", "-n", "/bin/sh", "-c",
+        "ip link set lo up && ip link add lab0 type veth peer name lab1 && "
+        "ip addr add 10.99.0.2/24 broadcast 10.99.0.255 dev lab0 && ip link set lab1 up && ip link set lab0 up && "
+        "exec \"$0\" \"$@\""};
+    for (const std::string& argument :
+         RemoteInWindow("5550124", 47941,
+                        {"--config", settings.string(), "--set", "discovery.interfaces=all", "--set",
+                         "transport.port=47942"}))
+        command.push_back(argument);
+    ChildProcess remote(command);
+    std::this_thread::sleep_for(11500ms);
+    Picture offered(Screenshot("23-offered"));
+    ASSERT_TRUE(offered.loaded());
+    EXPECT_GT(TextPixels(offered, kPanelLeft, kOfferTop, kPanelRight, kOfferBottom), 150) << "no offer";
+    EXPECT_GT(TextPixels(offered, kPanelLeft, kHintTop, kPanelRight, kHintBottom), 800) << "no hint";
+
+    Click(270, (kOfferTop + kOfferBottom) / 2);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool type --delay 30 '10.99.0.1/ctl' && xdotool key Return"), 0);
+    std::this_thread::sleep_for(700ms);
+    Picture refused(Screenshot("23-refused"));
+    ASSERT_TRUE(refused.loaded());
+    EXPECT_GT(TextPixels(refused, kPanelLeft, kReasonTop, kPanelRight, kReasonBottom), 150)
+        << "no reason under the field";
+    std::ifstream unchanged(settings);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unchanged), {}), before);
+
+    ASSERT_EQ(std::system("xdotool key BackSpace BackSpace BackSpace BackSpace && xdotool key Return"), 0);
+    std::this_thread::sleep_for(700ms);
+    Picture tried(Screenshot("23-connecting"));
+    ASSERT_TRUE(tried.loaded());
+    EXPECT_EQ(TextPixels(tried, kPanelLeft, kReasonTop, kPanelRight, kReasonBottom), 0) << "a reason still shows";
+    EXPECT_GT(TextPixels(tried, kPanelLeft, kHintTop, kPanelRight, kHintBottom), 400);
+    std::ifstream saved(settings);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              before + "\n[controller]\naddress = \"10.99.0.1\"\n");
 }
 
 bool Near(std::array<int, 3> pixel, std::array<int, 3> colour) {

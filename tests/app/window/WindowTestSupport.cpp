@@ -77,6 +77,10 @@ std::vector<std::string> RemoteInWindow(const std::string& handshake, int discov
                                           "--set",
                                           "discovery.broadcastAddress=127.255.255.255",
                                           "--set",
+                                          "discovery.interfaces=none",
+                                          "--set",
+                                          "controller.remember=false",
+                                          "--set",
                                           "discovery.interval=0.5",
                                           "--set",
                                           "logLevel=warning"};

@@ -54,6 +54,22 @@ TEST_F(SettingsLoaderTest, FileThenEnvironmentThenOverridesWin) {
     EXPECT_EQ(settings.GetInt("transport.port"), 7777);
 }
 
+TEST_F(SettingsLoaderTest, AListSettingTakesATomlArrayOfStringsInTheFile) {
+    _sources.configFile = Write("a.toml", "[discovery]\ninterfaces = [\"eth0\", \"wlan0\"]\n");
+    auto [settings, errors] = Load();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(settings.GetString("discovery.interfaces"), "eth0,wlan0");
+
+    _sources.configFile = Write("b.toml", "[discovery]\ninterfaces = []\n");
+    EXPECT_EQ(Load().settings.GetString("discovery.interfaces"), "none");
+
+    _sources.configFile = Write("c.toml", "[discovery]\ninterfaces = [\"eth0\", 1]\n");
+    const auto refused = Load().errors;
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Text(), _sources.configFile + ":2: discovery.interfaces: expected string or array of "
+                                                       "strings, got array");
+}
+
 TEST_F(SettingsLoaderTest, EveryErrorNamesTheKeyAndWhereItCameFrom) {
     std::string file = Write("a.toml", "transport.port = 80\n"
                                        "colour = \"red\"\n"

@@ -117,6 +117,16 @@ TEST(SettingsTest, ValuesTheProgramCannotRunWithAreRefusedWithTheirRange) {
         {"discovery.broadcastAddress", "10.0.0.255 ", "not an IPv4 address"},
         {"discovery.broadcastAddress", "broadcast.example", "not an IPv4 address"},
         {"legacyDiscovery.broadcastAddress", "255.255.255", "not an IPv4 address"},
+        {"controller.address", "10.0.0.5/ctl", "\"10.0.0.5/ctl\" is not HOST or HOST:PORT: it has a path"},
+        {"controller.address", "op@10.0.0.5", "is not HOST or HOST:PORT: it has user information"},
+        {"controller.address", "10.0.0.5 7777", "is not HOST or HOST:PORT: it contains a space"},
+        {"controller.address", "10.0.0.5:70000", "the port 70000 is out of range 1..65535"},
+        {"controller.address", "enet://10.0.0.5:7777", "it has a scheme"},
+        {"controller.address", "[fe80::1]:7777", "the link reaches IPv4 addresses and host names only"},
+        {"controller.address", "", "it is empty"},
+        {"discovery.interfaces", "eth0,,wlan0", "an empty interface name"},
+        {"discovery.interfaces", "eth0/1", "'eth0/1' is not an interface name"},
+        {"discovery.interfaces", "", "an empty interface name"},
     };
     ExpectRefused(cases);
     // The ends of each range are values.
@@ -129,7 +139,11 @@ TEST(SettingsTest, ValuesTheProgramCannotRunWithAreRefusedWithTheirRange) {
                                                           {"discovery.interval", "0.1"},
                                                           {"legacyDiscovery.interval", "3600"},
                                                           {"discovery.broadcastAddress", "127.255.255.255"},
-                                                          {"legacyDiscovery.broadcastAddress", "10.0.0.255"}})
+                                                          {"legacyDiscovery.broadcastAddress", "10.0.0.255"},
+                                                          {"controller.address", "controller.lan"},
+                                                          {"controller.address", "10.0.0.5:1"},
+                                                          {"discovery.interfaces", "none"},
+                                                          {"discovery.interfaces", "eth0, wlan0"}})
         EXPECT_EQ(settings.TrySetText(key, text), std::nullopt) << key << "=" << text;
 }
 

@@ -137,5 +137,46 @@ TEST(NetworkDiscoveryTest, AnAdvertisingServerIsFound) {
     EXPECT_EQ(client.found[0].serverId, 42);
 }
 
+// A stand-in interface on loopback: its subnet broadcast is the loopback one, so the main request
+// goes to a plain loopback address to tell the two apart.
+TEST(NetworkDiscoveryTest, DirectedRequestsGoFromEachSelectedInterfacesAddressAndTheirRepliesCount) {
+    FakeController controller("0.0.0.0");
+    DiscoverySide client(controller.port());
+    client.discovery->broadcastAddress = "127.0.0.9";
+    std::vector<Ipv4Interface> listed;
+    client.discovery->listInterfaces = [&listed] { return listed; };
+    client.discovery->interfaces = *InterfaceSelection::Parse("lab0");
+    ASSERT_TRUE(client.discovery->StartDiscovery()); // no interface yet: the main request alone
+    ASSERT_TRUE(controller.heard.WaitForCount(1));
+
+    const std::uint32_t loopback = Ipv4Endpoint::Parse("127.0.0.1", 0)->address;
+    const std::uint32_t loopbackBroadcast = Ipv4Endpoint::Parse("127.255.255.255", 0)->address;
+    listed = {{"other0", Ipv4Endpoint::Parse("127.0.0.3", 0)->address, loopbackBroadcast},
+              {"lab0", loopback, loopbackBroadcast}};
+    client.world.Frame(3.0); // the interface came up since: asked from now on, other0 not
+    ASSERT_TRUE(controller.heard.WaitForCount(3));
+    std::this_thread::sleep_for(50ms);
+    const std::vector<UdpDatagram> heard = controller.heard.Items();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[1].data, heard[0].data);
+    EXPECT_EQ(heard[2].data, heard[0].data);
+    ASSERT_EQ(client.discovery->directedBroadcasts().size(), 1u);
+    EXPECT_EQ(client.discovery->directedBroadcasts()[0].interfaceName, "lab0");
+    EXPECT_EQ(client.discovery->directedBroadcasts()[0].destination.ToString(),
+              "127.255.255.255:" + std::to_string(controller.port()));
+
+    // The reply to the directed request, from the socket bound to the interface's address.
+    const auto directed = std::find_if(heard.begin() + 1, heard.end(),
+                                       [&](const UdpDatagram& d) { return d.source != heard[0].source; });
+    ASSERT_NE(directed, heard.end());
+    controller.Reply(directed->source, kHandshake, "enet://ctl:7777", 5);
+    ASSERT_TRUE(PumpUntil({&client.world}, [&] { return !client.found.empty(); }));
+    EXPECT_EQ(client.found[0].uri.ToString(), "enet://127.0.0.1:7777");
+
+    listed.clear(); // gone again: its socket closes
+    client.world.Frame(3.0);
+    EXPECT_TRUE(client.discovery->directedBroadcasts().empty());
+}
+
 } // namespace
 } // namespace orvane::testing
