@@ -17,6 +17,7 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_root);
         fs::create_directories(_root);
+        _file = _root / "settings.toml";
     }
     void TearDown() override { fs::remove_all(_root); }
 
@@ -32,7 +33,7 @@ protected:
     }
 
     fs::path _root;
-    fs::path _file = _root / "settings.toml";
+    fs::path _file;
 };
 
 TEST_F(SettingsFileEditTest, ReplacesOrAddsTheOneLineAndKeepsEveryOtherAsItWas) {
