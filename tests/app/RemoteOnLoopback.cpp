@@ -21,7 +21,7 @@
 #include "platform/ui/Toast.h"
 #include "records/CharactersToLoad.h"
 #include "records/ObjectSerilazer.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // the controller simulator records what reaches it. Only the held part may arrive, with the
 // sentence's duration, level and shape.
 #include "platform/voicechat/WavFile.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // settings or a bad actions file end the program with one line and status 2 before anything starts.
 #include "app/SettingsHelp.h"
 #include "platform/device/SettingsSchema.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
 #include <fstream>

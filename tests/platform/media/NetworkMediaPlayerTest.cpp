@@ -5,7 +5,7 @@
 #include "platform/device/Settings.h"
 #include "platform/media/MisbehavingPortal.h"
 #include "platform/runtime/MainThreadQueue.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <atomic>
 #include <cctype>
