@@ -1,7 +1,7 @@
 #include "app/ActionPlayer.h"
 
 #include "app/SceneDump.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"

@@ -2,7 +2,7 @@
 
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
 #include "controls/ResponseContentController.h"

@@ -1,7 +1,7 @@
 #include "app/RemoteWindow.h"
 
 #include "app/LiveViewScene.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "controls/PatientManager.h"

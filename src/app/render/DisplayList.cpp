@@ -1,6 +1,6 @@
 #include "app/render/DisplayList.h"
 
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "app/render/Theme.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Button.h"

@@ -2,7 +2,7 @@
 
 #include "app/render/CanvasScaler.h"
 #include "app/render/DisplayList.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Button.h"

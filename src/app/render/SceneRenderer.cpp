@@ -2,7 +2,7 @@
 
 #include "app/render/CanvasScaler.h"
 #include "app/render/FontSet.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "app/render/IconCodepoints.h"
 #include "app/render/Theme.h"
 #include "platform/device/Log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/render/FontSet.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "app/render/FrameGate.h"
 #include "app/render/RenderBackend.h"
 #include "app/render/SdlScreenSleep.h"

@@ -1,7 +1,7 @@
 #include "app/render/PointerRouter.h"
 
 #include "RenderTestSupport.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/MaterialDropdown.h"
