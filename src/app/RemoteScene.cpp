@@ -409,7 +409,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     searchProgress.discovery = &discovery;
     auto& manager = network.AddComponent<CustomNetworkManager>();
     manager.networkDiscovery = &discovery;
-    manager.playerPrefab = &player;
+    manager.playerTemplate = &player;
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
 

@@ -61,7 +61,7 @@ struct VoiceClient {
         GameObject& network = world.scene.CreateGameObject("NetworkManager");
         network.SetActive(false);
         manager = &network.AddComponent<NetworkManager>();
-        manager->playerPrefab = &player;
+        manager->playerTemplate = &player;
         manager->mainThreadQueue = &world.queue;
         network.SetActive(true);
         GameObject& voice = world.scene.CreateGameObject("Voice");
