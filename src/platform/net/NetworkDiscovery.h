@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/Ipv4Endpoint.h"
-#include "platform/net/MainThreadBinding.h"
+#include "platform/runtime/MainThreadBinding.h"
 #include "platform/net/NetworkUri.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/runtime/Component.h"

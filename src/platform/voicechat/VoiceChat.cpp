@@ -3,7 +3,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/CaptureDevice.h"
 #include "platform/device/Log.h"
-#include "platform/net/MainThreadBinding.h"
+#include "platform/runtime/MainThreadBinding.h"
 #include "platform/net/NetworkClient.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/GameObject.h"
