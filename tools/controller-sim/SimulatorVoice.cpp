@@ -4,7 +4,7 @@
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/Scene.h"
 #include "platform/voicechat/VoiceFormat.h"
-#include "platform/voicechat/VoiceRecorder.h"
+#include "VoiceRecorder.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
-#include "platform/voicechat/VoiceSpeaker.h"
+#include "VoiceSpeaker.h"
 
 #include <cstdint>
 #include <filesystem>

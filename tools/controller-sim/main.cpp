@@ -22,7 +22,7 @@
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/voicechat/VoicePacket.h"
-#include "platform/voicechat/VoiceRecorder.h"
+#include "VoiceRecorder.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>

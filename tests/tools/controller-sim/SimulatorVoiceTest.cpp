@@ -13,7 +13,7 @@
 #include "platform/voicechat/VoiceChat.h"
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoicePacket.h"
-#include "platform/voicechat/WavFile.h"
+#include "WavFile.h"
 
 #include <algorithm>
 #include <cmath>

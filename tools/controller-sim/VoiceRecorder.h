@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/voicechat/OpusVoiceDecoder.h"
-#include "platform/voicechat/WavFile.h"
+#include "WavFile.h"
 
 #include <cstdint>
 #include <filesystem>
