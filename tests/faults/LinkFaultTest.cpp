@@ -1,7 +1,7 @@
 // The link between the remote and the controller under loss, delay and a partition, made with
 // nftables and vde in the lab's namespaces.
-#include "faults/FaultFixture.h"
 #include "WavFile.h"
+#include "faults/FaultFixture.h"
 
 #include <algorithm>
 #include <cmath>

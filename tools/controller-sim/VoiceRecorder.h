@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/voicechat/OpusVoiceDecoder.h"
 #include "WavFile.h"
+#include "platform/voicechat/OpusVoiceDecoder.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/net/Ipv4Endpoint.h"
-#include "platform/runtime/MainThreadBinding.h"
 #include "platform/net/NetworkUri.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/MainThreadBinding.h"
 
 #include <cstdint>
 #include <functional>

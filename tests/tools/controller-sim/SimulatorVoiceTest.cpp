@@ -2,6 +2,7 @@
 // sends, and playing a WAV file into the chat, against clients of this process.
 #include "PlayerTemplate.h"
 #include "SimulatorProcess.h"
+#include "WavFile.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/device/Settings.h"
 #include "platform/net/NetworkClient.h"
@@ -13,7 +14,6 @@
 #include "platform/voicechat/VoiceChat.h"
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoicePacket.h"
-#include "WavFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // written to WAV files (VoiceRecorder), checked against each other.
 #include "VoiceRecorder.h"
 
+#include "VoiceSpeaker.h"
+#include "WavFile.h"
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoicePacket.h"
 #include "platform/voicechat/VoiceSender.h"
-#include "VoiceSpeaker.h"
-#include "WavFile.h"
 
 #include <cmath>
 #include <cstdlib>
