@@ -53,7 +53,7 @@ double DroppedPercent(std::vector<double> stamps) {
 
 struct Harness {
     MainThreadQueue queue;
-    NetworkMediaPlayer player{[this](std::function<void()> task) { queue.Post(std::move(task)); }};
+    NetworkMediaPlayer player{queue};
 
     // Play `url` and run the main thread until its first picture; seconds taken, or -1.
     double PlayToFirstPicture(const char* url) {

@@ -42,18 +42,18 @@ BENCHMARK(IdleFrame);
 // Copying a ten-object template (root and nine children, two components each) and destroying it.
 void InstantiateAndDestroy(benchmark::State& state) {
     Scene scene;
-    GameObject& prefab = scene.CreateGameObject("Button");
-    prefab.SetActive(false);
-    prefab.AddComponent<Idle>();
-    prefab.AddComponent<Ticking>();
+    GameObject& buttonTemplate = scene.CreateGameObject("Button");
+    buttonTemplate.SetActive(false);
+    buttonTemplate.AddComponent<Idle>();
+    buttonTemplate.AddComponent<Ticking>();
     for (int i = 0; i < 9; ++i) {
-        GameObject& child = scene.CreateGameObject("part", &prefab);
+        GameObject& child = scene.CreateGameObject("part", &buttonTemplate);
         child.AddComponent<Idle>();
         child.AddComponent<Ticking>();
     }
     GameObject& parent = scene.CreateGameObject("content");
     for (auto _ : state) {
-        GameObject& copy = scene.Instantiate(prefab, &parent);
+        GameObject& copy = scene.Instantiate(buttonTemplate, &parent);
         copy.SetActive(true);
         scene.Destroy(copy);
         scene.ReclaimDestroyed();

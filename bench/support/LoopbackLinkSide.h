@@ -29,7 +29,7 @@ template <typename ClockType> struct LoopbackLinkSide {
         GameObject& holder = scene.CreateGameObject("Network");
         holder.SetActive(false);
         manager = &holder.AddComponent<NetworkManager>();
-        manager->playerPrefab = &player;
+        manager->playerTemplate = &player;
         manager->listenAddress = "127.0.0.1";
         manager->mainThreadQueue = &queue;
         holder.SetActive(true);

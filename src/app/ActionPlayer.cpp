@@ -1,11 +1,11 @@
 #include "app/ActionPlayer.h"
 
 #include "app/SceneDump.h"
-#include "app/render/HoldTrigger.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldTrigger.h"
 
 namespace orvane {
 

@@ -2,7 +2,7 @@
 
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
 #include "controls/ResponseContentController.h"
@@ -447,7 +447,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     searchProgress.manager = &manager;
     addressEntry.manager = &manager;
     manager.networkDiscovery = &discovery;
-    manager.playerPrefab = &player;
+    manager.playerTemplate = &player;
     manager.transportTimeoutSeconds = options.linkTimeout;
     manager.mainThreadQueue = &queue;
     manager.knownAddress = options.controllerAddress;

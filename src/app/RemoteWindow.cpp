@@ -1,13 +1,13 @@
 #include "app/RemoteWindow.h"
 
 #include "app/LiveViewScene.h"
-#include "app/render/HoldTrigger.h"
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "controls/PatientManager.h"
 #include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Ref.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Tween.h"
 
 namespace orvane {

@@ -1,95 +1,21 @@
 #include "link/IPManager.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if_arp.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <stdexcept>
 
 namespace orvane {
-namespace {
-
-// Closes the socket however the probe ends.
-struct SocketCloser {
-    int fd;
-    ~SocketCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-std::string Dotted(const in_addr& address) {
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address, text, sizeof text);
-    return text;
-}
-
-IPManager::InterfaceType TypeOf(const std::string& name) {
-    const std::filesystem::path device = std::filesystem::path("/sys/class/net") / name;
-    int hardwareType = -1;
-    std::ifstream(device / "type") >> hardwareType;
-    if (hardwareType == ARPHRD_LOOPBACK)
-        return IPManager::InterfaceType::Loopback;
-    if (hardwareType != ARPHRD_ETHER)
-        return IPManager::InterfaceType::Other;
-    std::error_code ignored;
-    const bool wireless = std::filesystem::exists(device / "wireless", ignored) ||
-                          std::filesystem::exists(device / "phy80211", ignored);
-    return wireless ? IPManager::InterfaceType::Wireless80211 : IPManager::InterfaceType::Ethernet;
-}
-
-} // namespace
 
 std::string IPManager::GetLocalIPAddress(const std::string& probeHost) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(kProbePort);
-    if (int status = ::getaddrinfo(probeHost.c_str(), port.c_str(), &hints, &found); status != 0)
-        throw std::runtime_error("cannot resolve the probe host: " + std::string(::gai_strerror(status)));
-    std::unique_ptr<addrinfo, void (*)(addrinfo*)> resolved(found, ::freeaddrinfo);
-
-    SocketCloser socket{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
-    if (socket.fd < 0)
-        throw std::runtime_error("cannot create a datagram socket: " + std::string(std::strerror(errno)));
-    if (::connect(socket.fd, resolved->ai_addr, resolved->ai_addrlen) != 0)
-        throw std::runtime_error("no route to the probe host: " + std::string(std::strerror(errno)));
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (::getsockname(socket.fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-        throw std::runtime_error("cannot read the local endpoint: " + std::string(std::strerror(errno)));
-    return Dotted(local.sin_addr);
+    NetResult<std::string> address = LocalAddressToward(probeHost, kProbePort);
+    if (!address)
+        throw std::runtime_error(address.Error());
+    return std::move(*address);
 }
 
-std::vector<IPManager::NetworkInterface> IPManager::ListInterfaces() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        throw std::runtime_error("cannot list network interfaces: " + std::string(std::strerror(errno)));
-    std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owned(list, ::freeifaddrs);
-
-    std::vector<NetworkInterface> interfaces;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        auto it = std::find_if(interfaces.begin(), interfaces.end(),
-                               [&](const NetworkInterface& known) { return known.name == entry->ifa_name; });
-        if (it == interfaces.end()) {
-            interfaces.push_back({entry->ifa_name, TypeOf(entry->ifa_name), {}});
-            it = interfaces.end() - 1;
-        }
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
-            it->ipv4Addresses.push_back(Dotted(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr));
-    }
-    return interfaces;
+std::vector<NetworkInterface> IPManager::ListInterfaces() {
+    NetResult<std::vector<NetworkInterface>> interfaces = ListNetworkInterfaces();
+    if (!interfaces)
+        throw std::runtime_error(interfaces.Error());
+    return std::move(*interfaces);
 }
 
 std::vector<std::string> IPManager::GetAllIPs(const std::vector<NetworkInterface>& interfaces) {

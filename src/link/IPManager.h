@@ -1,22 +1,20 @@
 #pragma once
 
+#include "platform/net/LocalInterfaces.h"
+
 #include <string>
 #include <vector>
 
 namespace orvane {
 
-// Learns this device's IPv4 addresses from the system. Stateless; any thread.
+// Learns this device's IPv4 addresses from the system (through the network layer's
+// LocalInterfaces). Stateless; any thread.
 class IPManager {
 public:
     static constexpr int kProbePort = 65530;
 
-    enum class InterfaceType { Ethernet, Wireless80211, Loopback, Other };
-
-    struct NetworkInterface {
-        std::string name;
-        InterfaceType type = InterfaceType::Other;
-        std::vector<std::string> ipv4Addresses; // dotted decimal, in the system's order
-    };
+    using InterfaceType = orvane::InterfaceType;
+    using NetworkInterface = orvane::NetworkInterface;
 
     // The local address the system would send from toward `probeHost` (an IPv4 address or a host
     // name), port 65530: a datagram socket is connected, which exchanges no packets, and its local
@@ -28,7 +26,8 @@ public:
     static std::vector<std::string> GetAllIPs();
     static std::vector<std::string> GetAllIPs(const std::vector<NetworkInterface>& interfaces);
 
-    // The system's interfaces with their type and IPv4 addresses.
+    // The system's interfaces with their type and IPv4 addresses. Throws std::runtime_error when
+    // the system cannot list them.
     static std::vector<NetworkInterface> ListInterfaces();
 };
 

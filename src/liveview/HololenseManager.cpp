@@ -10,13 +10,8 @@
 
 namespace orvane {
 
-Ref<HololenseManager>& HololenseManager::InstanceSlot() {
-    static Ref<HololenseManager> instance;
-    return instance;
-}
-
 HololenseManager* HololenseManager::Instance() {
-    return InstanceSlot().get();
+    return _instance.get();
 }
 
 void HololenseManager::Awake() {
@@ -24,7 +19,7 @@ void HololenseManager::Awake() {
         scene().Destroy(gameObject());
         return;
     }
-    InstanceSlot() = this;
+    _instance = this;
 }
 
 void HololenseManager::Update() {

@@ -62,7 +62,8 @@ public:
     void VisitReferences(ReferenceVisitor& visit) override;
 
 private:
-    static Ref<HololenseManager>& InstanceSlot();
+    // The live one, held weakly (see docs/architecture.md, single instances).
+    static inline Ref<HololenseManager> _instance;
 
     void ClearContents();
     void MarkPlayingHeadset();

@@ -7,7 +7,7 @@ namespace orvane {
 NetworkVideoPlayer::NetworkVideoPlayer(MainThreadQueue& queue, std::shared_ptr<MediaAudioSink> audio,
                                        MediaTimeouts timeouts)
     : _audio(std::move(audio)),
-      _player([&queue](std::function<void()> task) { queue.Post(std::move(task)); }, _audio.get(), timeouts) {
+      _player(queue, _audio.get(), timeouts) {
     // The worker's reports only: Play and Stop set the outcome themselves.
     _player.onStateChanged = [this](MediaPlayerState state) {
         if (state == MediaPlayerState::Playing)

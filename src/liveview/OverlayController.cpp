@@ -7,13 +7,8 @@
 
 namespace orvane {
 
-Ref<OverlayController>& OverlayController::InstanceSlot() {
-    static Ref<OverlayController> instance;
-    return instance;
-}
-
 OverlayController* OverlayController::Instance() {
-    return InstanceSlot().get();
+    return _instance.get();
 }
 
 const MessageTable& OverlayController::Messages() const {
@@ -27,7 +22,7 @@ void OverlayController::Awake() {
         scene().Destroy(gameObject());
         return;
     }
-    InstanceSlot() = this;
+    _instance = this;
 }
 
 CanvasGroup& OverlayController::Group() const {

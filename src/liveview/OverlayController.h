@@ -47,7 +47,8 @@ public:
     void VisitReferences(ReferenceVisitor& visit) override { visit(playbackControlls); }
 
 private:
-    static Ref<OverlayController>& InstanceSlot();
+    // The live one, held weakly (see docs/architecture.md, single instances).
+    static inline Ref<OverlayController> _instance;
 
     Routine FadeOut();
     CanvasGroup& Group() const;

@@ -6,13 +6,8 @@
 
 namespace orvane {
 
-Ref<VideoControlsManager>& VideoControlsManager::InstanceSlot() {
-    static Ref<VideoControlsManager> instance;
-    return instance;
-}
-
 VideoControlsManager* VideoControlsManager::Instance() {
-    return InstanceSlot().get();
+    return _instance.get();
 }
 
 void VideoControlsManager::Awake() {
@@ -20,7 +15,7 @@ void VideoControlsManager::Awake() {
         scene().Destroy(gameObject());
         return;
     }
-    InstanceSlot() = this;
+    _instance = this;
     GameObject* holder = scene().FindWithTag(VideoPlayer::kTag);
     if (!holder)
         throw NullReferenceError(std::string("no object tagged ") + VideoPlayer::kTag);

@@ -49,7 +49,8 @@ public:
     void VisitReferences(ReferenceVisitor& visit) override;
 
 private:
-    static Ref<VideoControlsManager>& InstanceSlot();
+    // The live one, held weakly (see docs/architecture.md, single instances).
+    static inline Ref<VideoControlsManager> _instance;
 
     void TestDataSetup();
 };

@@ -1,6 +1,6 @@
 #include "app/ActionPlayer.h"
 #include "app/SceneDump.h"
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 
 #include "platform/device/Log.h"
 #include "platform/runtime/RuntimeTestSupport.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/Toast.h"
 #include "records/CharactersToLoad.h"
 #include "records/ObjectSerilazer.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -62,7 +62,7 @@ RemoteOnLoopback::RemoteOnLoopback() {
     GameObject& holder = controller.scene.CreateGameObject("NetworkManager");
     holder.SetActive(false);
     _server = &holder.AddComponent<NetworkManager>();
-    _server->playerPrefab = &PlayerTemplate::Create(controller.scene);
+    _server->playerTemplate = &PlayerTemplate::Create(controller.scene);
     _server->listenAddress = "127.0.0.1";
     _server->mainThreadQueue = &controller.queue;
     holder.SetActive(true);

@@ -2,7 +2,7 @@
 
 // orvane-talk --headless as a process on loopback, for the tests of this folder, and a reader of
 // its debug log (its standard output, at logLevel debug).
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <algorithm>
 #include <chrono>

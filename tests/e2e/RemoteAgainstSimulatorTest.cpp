@@ -1,6 +1,6 @@
 // orvane-talk --headless against orvane-controller-sim, both as processes on loopback: discovery,
 // the announcement and requests, the board, a press, and recovery after the controller restarts.
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <nlohmann/json.hpp>
 

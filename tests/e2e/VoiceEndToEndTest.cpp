@@ -2,8 +2,8 @@
 // microphone through SDL's disk audio driver, the talk control is held by the actions file, and
 // the controller simulator records what reaches it. Only the held part may arrive, with the
 // sentence's duration, level and shape.
-#include "platform/voicechat/WavFile.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "WavFile.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

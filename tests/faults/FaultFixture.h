@@ -1,7 +1,7 @@
 #pragma once
 
 #include "faults/NetworkLab.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <chrono>
 #include <filesystem>

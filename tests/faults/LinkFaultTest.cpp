@@ -1,7 +1,7 @@
 // The link between the remote and the controller under loss, delay and a partition, made with
 // nftables and vde in the lab's namespaces.
+#include "WavFile.h"
 #include "faults/FaultFixture.h"
-#include "platform/voicechat/WavFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -44,7 +44,7 @@ NetworkManager& AddManager(testing::ManualWorld& world, GameObject& player) {
     GameObject& holder = world.scene.CreateGameObject("NetworkManager");
     holder.SetActive(false);
     auto& manager = holder.AddComponent<NetworkManager>();
-    manager.playerPrefab = &player;
+    manager.playerTemplate = &player;
     manager.listenAddress = "127.0.0.1";
     manager.mainThreadQueue = &world.queue;
     holder.SetActive(true);

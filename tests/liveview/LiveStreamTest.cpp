@@ -4,7 +4,7 @@
 #include "liveview/VideoPanelMessage.h"
 #include "platform/device/Settings.h"
 #include "platform/ui/Image.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -12,7 +12,7 @@ class Scene;
 // "Network". Both sides of a link must register the same template under the same name.
 //
 //   GameObject& player = PlayerTemplate::Create(scene);
-//   manager.playerPrefab = &player;
+//   manager.playerTemplate = &player;
 class PlayerTemplate {
 public:
     static constexpr std::string_view kName = "Player";

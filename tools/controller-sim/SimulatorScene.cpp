@@ -23,7 +23,7 @@ SimulatorScene::SimulatorScene(Scene& scene, MainThreadQueue& queue, const Setti
     GameObject& network = scene.CreateGameObject("NetworkManager");
     network.SetActive(false);
     _manager = &network.AddComponent<NetworkManager>();
-    _manager->playerPrefab = &player;
+    _manager->playerTemplate = &player;
     _manager->listenAddress = _listenAddress;
     _manager->transportPort = static_cast<std::uint16_t>(settings.GetInt("transport.port"));
     _manager->transportTimeoutSeconds = settings.GetFloat("link.timeout");

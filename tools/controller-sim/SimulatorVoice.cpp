@@ -1,10 +1,10 @@
 #include "SimulatorVoice.h"
 
+#include "VoiceRecorder.h"
 #include "platform/device/Log.h"
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/Scene.h"
 #include "platform/voicechat/VoiceFormat.h"
-#include "platform/voicechat/VoiceRecorder.h"
 
 namespace orvane {
 

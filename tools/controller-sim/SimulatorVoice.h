@@ -1,9 +1,9 @@
 #pragma once
 
+#include "VoiceSpeaker.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
-#include "platform/voicechat/VoiceSpeaker.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -14,6 +14,7 @@
 #include "Scenario.h"
 #include "SimulatorScene.h"
 #include "SimulatorVoice.h"
+#include "VoiceRecorder.h"
 #include "platform/device/Log.h"
 #include "platform/device/SettingsLoader.h"
 #include "platform/legacynet/LegacyDiscovery.h"
@@ -22,7 +23,6 @@
 #include "platform/net/NetworkManager.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/voicechat/VoicePacket.h"
-#include "platform/voicechat/VoiceRecorder.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>

@@ -90,8 +90,7 @@ int Play(const std::vector<std::string>& sources, const Settings& settings, int 
                    .fontFolders = {},
                    .renderer = rendererChoice});
     auto sound = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
-    NetworkMediaPlayer player([&queue](std::function<void()> task) { queue.Post(std::move(task)); },
-                              sound.get());
+    NetworkMediaPlayer player(queue, sound.get());
 
     GameObject& canvas = scene.CreateGameObject("Canvas");
     auto& canvasRect = canvas.AddComponent<RectTransform>();

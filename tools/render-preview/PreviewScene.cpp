@@ -1,9 +1,9 @@
 #include "PreviewScene.h"
 
-#include "app/render/HoldTrigger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayoutGroup.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/ModalWindow.h"

@@ -1,10 +1,10 @@
 #include "app/render/DisplayList.h"
 
-#include "app/render/HoldTrigger.h"
 #include "app/render/Theme.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/RectTransform.h"

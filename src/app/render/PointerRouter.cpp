@@ -2,11 +2,11 @@
 
 #include "app/render/CanvasScaler.h"
 #include "app/render/DisplayList.h"
-#include "app/render/HoldTrigger.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"

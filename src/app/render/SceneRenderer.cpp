@@ -2,12 +2,12 @@
 
 #include "app/render/CanvasScaler.h"
 #include "app/render/FontSet.h"
-#include "app/render/HoldTrigger.h"
 #include "app/render/IconCodepoints.h"
 #include "app/render/Theme.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/ModalWindow.h"

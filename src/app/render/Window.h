@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/render/FontSet.h"
-#include "app/render/HoldTrigger.h"
 #include "app/render/FrameGate.h"
 #include "app/render/RenderBackend.h"
 #include "app/render/SdlScreenSleep.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/HoldTrigger.h"
 
 #include <atomic>
 #include <cstdint>

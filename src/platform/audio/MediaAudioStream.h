@@ -17,7 +17,7 @@ class AudioOutput;
 // thread.
 //
 //   auto sound = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
-//   NetworkMediaPlayer player(poster, sound.get());
+//   NetworkMediaPlayer player(queue, sound.get());
 class MediaAudioStream final : public MediaAudioSink {
 public:
     static constexpr double kCapacitySeconds = 0.5;

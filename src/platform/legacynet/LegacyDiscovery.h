@@ -2,9 +2,9 @@
 
 #include "platform/legacynet/LegacyBroadcast.h"
 #include "platform/net/Ipv4Endpoint.h"
-#include "platform/net/MainThreadBinding.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/MainThreadBinding.h"
 
 #include <cstdint>
 #include <memory>

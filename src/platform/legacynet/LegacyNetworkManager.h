@@ -3,8 +3,8 @@
 #include "platform/legacynet/LegacyConnection.h"
 #include "platform/legacynet/LegacyMessageCodec.h"
 #include "platform/net/EnetTransport.h"
-#include "platform/net/MainThreadBinding.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/MainThreadBinding.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,8 +9,8 @@
 
 namespace orvane {
 
-NetworkMediaPlayer::NetworkMediaPlayer(MainThreadPoster post, MediaAudioSink* audio, MediaTimeouts timeouts)
-    : _post(std::move(post)), _timeouts(timeouts), _shared(std::make_shared<Shared>(audio)) {}
+NetworkMediaPlayer::NetworkMediaPlayer(MainThreadQueue& queue, MediaAudioSink* audio, MediaTimeouts timeouts)
+    : _queue(queue), _timeouts(timeouts), _shared(std::make_shared<Shared>(audio)) {}
 
 NetworkMediaPlayer::~NetworkMediaPlayer() {
     EndSession(ClearPicture::Yes);
@@ -40,20 +40,12 @@ void NetworkMediaPlayer::Play() {
     log::AddSecret(UrlPassword(_sourcePath));
 
     std::uint64_t id = ++_lastSession;
-    _shared->session = id;
     _shared->state = MediaPlayerState::Opening;
     _shared->pictures.Open(id);
     _shared->audio.Open(id);
-    MediaSession::Outputs outputs{
-        _shared->pictures, _shared->audio,
-        [this, id, weak = std::weak_ptr<Shared>(_shared), post = _post](MediaSessionReport report) {
-            post([this, id, weak, report] {
-                // The player's state lives as long as the player; a task that outlives it finds
-                // the weak pointer expired and does nothing.
-                if (weak.lock())
-                    OnReport(id, report);
-            });
-        }};
+    _reports = std::make_unique<MainThreadBinding<NetworkMediaPlayer>>(_queue, *this);
+    MediaSession::Outputs outputs{_shared->pictures, _shared->audio,
+                                  _reports->Bind<MediaSessionReport>(&NetworkMediaPlayer::OnReport)};
     const Settings& settings = Settings::Current();
     const PictureSize largestPicture{static_cast<int>(settings.GetInt("media.maxPictureWidth")),
                                      static_cast<int>(settings.GetInt("media.maxPictureHeight"))};
@@ -74,7 +66,7 @@ bool NetworkMediaPlayer::IsMuted() const {
 }
 
 void NetworkMediaPlayer::EndSession(ClearPicture clear) {
-    _shared->session = 0;
+    _reports.reset(); // the ended session's reports still on their way are skipped
     _shared->state = MediaPlayerState::Stopped;
     _shared->pictures.Close(clear);
     _shared->audio.Close();
@@ -84,9 +76,7 @@ void NetworkMediaPlayer::EndSession(ClearPicture clear) {
     }
 }
 
-void NetworkMediaPlayer::OnReport(std::uint64_t session, MediaSessionReport report) {
-    if (session != _shared->session)
-        return;
+void NetworkMediaPlayer::OnReport(MediaSessionReport report) {
     MediaPlayerState next = MediaPlayerState::Stopped;
     switch (report) {
     case MediaSessionReport::FirstPicture:

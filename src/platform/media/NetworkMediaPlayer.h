@@ -4,6 +4,7 @@
 #include "platform/media/MediaAudioOutput.h"
 #include "platform/media/MediaSession.h"
 #include "platform/media/VideoFrameMailbox.h"
+#include "platform/runtime/MainThreadBinding.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,7 @@
 //
 // "Playing" is the player's own state, changed only on the main thread: `Play` makes it true at
 // once (while the source is still opening), `Stop` makes it false at once. It also turns false when
-// the worker reports, through the poster given at construction, that a file played to its end or
+// the worker reports, through the MainThreadQueue given at construction, that a file played to its end or
 // that a stream could not be opened, broke off or stalled (an error line is written; it never
 // holds the address's user name or password). So two calls in a row always see the same answer,
 // and a Stop followed by a Play switches streams without waiting for the old one to close.
@@ -32,7 +33,7 @@
 // Each Play reads the largest picture size to play from the settings (media.maxPictureWidth,
 // media.maxPictureHeight); a stream of larger pictures fails like a broken one.
 //
-//   NetworkMediaPlayer player([&queue](std::function<void()> task) { queue.Post(std::move(task)); }, &mixer);
+//   NetworkMediaPlayer player(queue, &mixer);
 //   player.onStateChanged = [](MediaPlayerState state) { spinner.SetActive(state ==
 //   MediaPlayerState::Opening); }; player.SetSourcePath(SideLoadController::GetPlaybackPath());
 //   player.Play();
@@ -48,10 +49,8 @@ enum class MediaPlayerState {
 
 class NetworkMediaPlayer {
 public:
-    // Runs a task on the main thread (from any thread), e.g. by posting it to the MainThreadQueue.
-    using MainThreadPoster = std::function<void(std::function<void()>)>;
-
-    explicit NetworkMediaPlayer(MainThreadPoster post, MediaAudioSink* audio = nullptr,
+    // The worker's reports reach the player through `queue`, which must outlive it.
+    explicit NetworkMediaPlayer(MainThreadQueue& queue, MediaAudioSink* audio = nullptr,
                                 MediaTimeouts timeouts = {});
     ~NetworkMediaPlayer();
     NetworkMediaPlayer(const NetworkMediaPlayer&) = delete;
@@ -81,20 +80,22 @@ public:
     std::function<void(MediaPlayerState)> onStateChanged;
 
 private:
-    // What posted tasks and sessions reach; outlives the player while tasks are pending.
+    // What the sessions' threads reach; outlives the player until the last session is joined.
     struct Shared {
         explicit Shared(MediaAudioSink* sink) : audio(sink) {}
         VideoFrameMailbox pictures;
         MediaAudioOutput audio;
         MediaPlayerState state = MediaPlayerState::Stopped; // main thread
-        std::uint64_t session = 0;                          // main thread: the current session's id
     };
 
     void EndSession(ClearPicture clear);
-    void OnReport(std::uint64_t session, MediaSessionReport report);
+    void OnReport(MediaSessionReport report);
     void JoinFinishedSessions();
 
-    MainThreadPoster _post;
+    MainThreadQueue& _queue;
+    // The current session's way back to the main thread: dropped when it ends, so its late reports
+    // are skipped.
+    std::unique_ptr<MainThreadBinding<NetworkMediaPlayer>> _reports;
     MediaTimeouts _timeouts;
     std::shared_ptr<Shared> _shared;
     std::string _sourcePath;

@@ -41,7 +41,7 @@ struct EnetTransportOptions {
 //
 // Every event (Connected, Disconnected, Received) is handed to the callback given at creation, on
 // the transport's thread, in the order ENet produced it; the callback should only post the event
-// on (the main-thread queue's poster is the intended one). A failed or lost connection is a
+// on (a MainThreadBinding's callback is the intended one). A failed or lost connection is a
 // Disconnected event; a client's attempt that cannot even resolve its host is one too.
 //
 // Send and Disconnect may be called from any thread: they hand the work to ENet at once, under the

@@ -3,10 +3,10 @@
 #include "platform/net/InterfaceSelection.h"
 #include "platform/net/Ipv4Endpoint.h"
 #include "platform/net/Ipv4Interfaces.h"
-#include "platform/net/MainThreadBinding.h"
 #include "platform/net/NetworkUri.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/runtime/Component.h"
+#include "platform/runtime/MainThreadBinding.h"
 
 #include <cstdint>
 #include <functional>

@@ -20,14 +20,14 @@ void NetworkManager::CreationStep() {
 }
 
 void NetworkManager::FirstFrameStep() {
-    if (!playerPrefab) {
+    if (!playerTemplate) {
         if (autoCreatePlayer)
             log::Error("NetworkManager on '{}' has no player template: no player object can be made.",
                        gameObject().Path());
         return;
     }
-    _client->RegisterTemplate(*playerPrefab);
-    _server->SetPlayerTemplate(playerPrefab.get());
+    _client->RegisterTemplate(*playerTemplate);
+    _server->SetPlayerTemplate(playerTemplate.get());
 }
 
 void NetworkManager::ClientConnectStep(ConnectionId) {

@@ -21,7 +21,7 @@ class MainThreadQueue;
 // extends by overriding the hooks and calling the steps:
 //
 //   creation (Awake)      CreationStep: makes the client and the server
-//   first frame (Start)   FirstFrameStep: registers playerPrefab with both
+//   first frame (Start)   FirstFrameStep: registers playerTemplate with both
 //   client connected      OnClientConnect → ClientConnectStep: marks the client ready and, with
 //                         autoCreatePlayer, asks the server for this client's player object
 //   client disconnected   OnClientDisconnect → ClientDisconnectStep: stops the client. A
@@ -35,7 +35,7 @@ class MainThreadQueue;
 // creation needs mainThreadQueue. Main thread only.
 class NetworkManager : public Component {
 public:
-    Ref<GameObject> playerPrefab;
+    Ref<GameObject> playerTemplate;
     bool autoCreatePlayer = true;
     // Where the server listens; the address a client connects to comes with StartClient.
     std::string listenAddress = "0.0.0.0";

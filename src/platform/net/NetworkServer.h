@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/net/EnetTransport.h"
-#include "platform/net/MainThreadBinding.h"
 #include "platform/net/MessageCodec.h"
 #include "platform/net/SpawnedObjects.h"
+#include "platform/runtime/MainThreadBinding.h"
 #include "platform/runtime/Ref.h"
 
 #include <cstdint>

@@ -13,7 +13,9 @@ namespace orvane {
 
 // The one door from other threads into the scene: post a closure from any thread; the frame
 // loop runs it on the main thread at the start of the next frame. Posting wakes a sleeping loop.
-// Closures should hold scene objects weakly (Ref) and skip those that died.
+// Closures should hold scene objects weakly (Ref) and skip those that died. A worker that reports
+// to an owner gets its callbacks from a MainThreadBinding, which posts here and skips an owner
+// (or a session of it) that has ended.
 //
 //   transportThread: queue.Post([ref, bytes = std::move(bytes)]() mutable {
 //       if (auto* client = ref.get()) client->Receive(bytes);
@@ -35,10 +37,6 @@ public:
     // Called (on the posting thread) after each post, e.g. to wake a window's event wait.
     void SetWakeHandler(std::function<void()> wake);
 
-    // Wraps `f` so that calling the result from any thread runs f on the main thread, with the
-    // same arguments (copied or moved into the task).
-    template <typename... Args, typename F> std::function<void(Args...)> BindToMainThread(F f);
-
 private:
     struct Posted {
         Task task;
@@ -51,11 +49,5 @@ private:
     std::vector<Posted> _running;
     std::function<void()> _wake;
 };
-
-template <typename... Args, typename F> std::function<void(Args...)> MainThreadQueue::BindToMainThread(F f) {
-    return [this, f = std::move(f)](Args... args) {
-        Post([f, ... args = std::move(args)]() mutable { f(std::move(args)...); });
-    };
-}
 
 } // namespace orvane

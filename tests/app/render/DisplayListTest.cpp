@@ -1,7 +1,7 @@
 #include "RenderTestSupport.h"
-#include "app/render/HoldTrigger.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/ScrollRect.h"

@@ -1,9 +1,9 @@
 #include "app/render/PointerRouter.h"
 
 #include "RenderTestSupport.h"
-#include "app/render/HoldTrigger.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/MaterialDropdown.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"

@@ -3,7 +3,7 @@
 #include "BuildInfo.h"
 #include "app/SettingsHelp.h"
 #include "platform/device/SettingsSchema.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 // What a running orvane-talk writes where: the console from warnings up unless logLevel says
 // otherwise, the log file under XDG_STATE_HOME from debug up, and an unwritable state folder costs
 // one warning, not the run.
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 // screenshots of it, clicks, the pixels of a screenshot, and the controller simulator's event log.
 // Pictures are checked by regions and colours, not as a whole, so that font changes do not break
 // the tests.
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <array>
 #include <filesystem>

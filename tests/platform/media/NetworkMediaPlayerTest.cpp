@@ -5,7 +5,7 @@
 #include "platform/device/Settings.h"
 #include "platform/media/MisbehavingPortal.h"
 #include "platform/runtime/MainThreadQueue.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <atomic>
 #include <cctype>
@@ -124,8 +124,7 @@ private:
 class NetworkMediaPlayerTest : public ::testing::Test {
 protected:
     void MakePlayer(MediaTimeouts timeouts = {}) {
-        player = std::make_unique<NetworkMediaPlayer>(
-            [this](std::function<void()> task) { queue.Post(std::move(task)); }, &sink, timeouts);
+        player = std::make_unique<NetworkMediaPlayer>(queue, &sink, timeouts);
         player->onStateChanged = [this](MediaPlayerState state) { states.push_back(state); };
     }
 

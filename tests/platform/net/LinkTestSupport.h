@@ -138,7 +138,7 @@ struct LinkSide {
         GameObject& holder = world.scene.CreateGameObject("Network");
         holder.SetActive(false);
         manager = &holder.AddComponent<RecordingManager>();
-        manager->playerPrefab = playerTemplate;
+        manager->playerTemplate = playerTemplate;
         manager->listenAddress = "127.0.0.1";
         manager->transportTimeoutSeconds = timeoutSeconds;
         manager->mainThreadQueue = &world.queue;

@@ -1,9 +1,13 @@
 #include "RuntimeTestSupport.h"
 
 #include "platform/device/Log.h"
+#include "platform/runtime/MainThreadBinding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace orvane {
 namespace {
@@ -478,14 +482,43 @@ TEST(MainThreadQueueTest, TasksFromOtherThreadsRunOnDrainInOrderAndFailuresAreLo
     EXPECT_TRUE(capture.Contains(log::Level::Error, "SceneTest.cpp"));
 }
 
-TEST(MainThreadQueueTest, BoundCallbacksCarryTheirArgumentsToTheMainThread) {
+// An owner of worker sessions, as the network classes and the media player are.
+class Reporter {
+public:
+    explicit Reporter(MainThreadQueue& queue) : _queue(queue) {}
+    std::function<void(std::string)> StartSession() {
+        _binding = std::make_unique<MainThreadBinding<Reporter>>(_queue, *this);
+        return _binding->Bind<std::string>(&Reporter::Report);
+    }
+    void EndSession() { _binding.reset(); }
+    void Report(std::string text) { received.push_back(std::move(text)); }
+    std::vector<std::string> received;
+
+private:
+    MainThreadQueue& _queue;
+    std::unique_ptr<MainThreadBinding<Reporter>> _binding;
+};
+
+TEST(MainThreadBindingTest, WorkerEventsReachTheOwnerOnTheMainThreadOnlyWhileTheirSessionLives) {
     MainThreadQueue queue;
-    std::string received;
-    auto callback = queue.BindToMainThread<std::string>([&](std::string text) { received = text; });
-    std::thread([&] { callback("hello"); }).join();
-    EXPECT_TRUE(received.empty());
+    std::optional<Reporter> owner(queue);
+    auto first = owner->StartSession();
+    std::thread([&] { first("one"); }).join();
+    EXPECT_TRUE(owner->received.empty()) << "ran on the worker";
     queue.Drain();
-    EXPECT_EQ(received, "hello");
+    EXPECT_THAT(owner->received, ElementsAre("one"));
+
+    // Events of an ended session that still wait in the queue are skipped; the next one's arrive.
+    std::thread([&] { first("late"); }).join();
+    auto second = owner->StartSession();
+    std::thread([&] { second("two"); }).join();
+    queue.Drain();
+    EXPECT_THAT(owner->received, ElementsAre("one", "two"));
+
+    // And none reaches an owner that is gone.
+    std::thread([&] { second("after"); }).join();
+    owner.reset();
+    EXPECT_EQ(queue.Drain(), 1u);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Text.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
 #include <fstream>

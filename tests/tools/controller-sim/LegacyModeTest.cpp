@@ -4,7 +4,7 @@
 #include "platform/legacynet/LegacyNetworkIdentity.h"
 #include "platform/legacynet/LegacyNetworkManager.h"
 #include "platform/runtime/RuntimeTestSupport.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <filesystem>
 #include <fstream>

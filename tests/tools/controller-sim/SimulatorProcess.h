@@ -1,7 +1,7 @@
 #pragma once
 
 // The controller simulator as a process on loopback, for the tests of this folder.
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <chrono>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // sends, and playing a WAV file into the chat, against clients of this process.
 #include "PlayerTemplate.h"
 #include "SimulatorProcess.h"
+#include "WavFile.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/device/Settings.h"
 #include "platform/net/NetworkClient.h"
@@ -13,7 +14,6 @@
 #include "platform/voicechat/VoiceChat.h"
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoicePacket.h"
-#include "platform/voicechat/WavFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +61,7 @@ struct VoiceClient {
         GameObject& network = world.scene.CreateGameObject("NetworkManager");
         network.SetActive(false);
         manager = &network.AddComponent<NetworkManager>();
-        manager->playerPrefab = &player;
+        manager->playerTemplate = &player;
         manager->mainThreadQueue = &world.queue;
         network.SetActive(true);
         GameObject& voice = world.scene.CreateGameObject("Voice");

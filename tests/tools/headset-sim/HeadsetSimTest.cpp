@@ -1,7 +1,7 @@
 #include "BasicAuth.h"
 #include "ListenAddress.h"
 #include "LoopingClip.h"
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <csignal>
 #include <fstream>

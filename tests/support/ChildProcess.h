@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-// A program started by a test, with its standard output readable line by line. The destructor
-// kills it (SIGKILL) and reaps it, and it is killed as well when the test process dies, so a
-// failing or crashing test leaves nothing running. (Strictly: when the thread that started it
-// ends; start children from the test's own thread.) Unless the test sets XDG_STATE_HOME itself,
-// children get a state folder of the test process's own (removed at its exit), so no test
-// writes the remote's log file into the user's state folder.
+// A program started by a test (through SpawnChild, as the program starts its helpers), with its
+// standard output readable line by line. A program that cannot be started is reported on standard
+// error and leaves Started() false. The destructor kills it (SIGKILL) and reaps it, and it is
+// killed as well when the test process dies, so a failing or crashing test leaves nothing running.
+// (Strictly: when the thread that started it ends; start children from the test's own thread.)
+// Unless the test sets XDG_STATE_HOME itself, children get a state folder of the test process's
+// own (removed at its exit), so no test writes the remote's log file into the user's state folder.
 //
 //   ChildProcess sim({simPath, "--listen", "127.0.0.1:0", ...});
 //   auto line = sim.ReadLine(std::chrono::seconds(20));   // "listening on 127.0.0.1:40123"

@@ -1,4 +1,4 @@
-#include "app/render/HoldTrigger.h"
+#include "platform/ui/HoldTrigger.h"
 
 #include "platform/ui/CanvasGroup.h"
 

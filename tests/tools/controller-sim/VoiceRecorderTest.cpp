@@ -1,12 +1,12 @@
 // The simulator's side of voice: a WAV played into the chat (VoiceSpeaker) and relayed voice
 // written to WAV files (VoiceRecorder), checked against each other.
-#include "platform/voicechat/VoiceRecorder.h"
+#include "VoiceRecorder.h"
 
+#include "VoiceSpeaker.h"
+#include "WavFile.h"
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoicePacket.h"
 #include "platform/voicechat/VoiceSender.h"
-#include "platform/voicechat/VoiceSpeaker.h"
-#include "platform/voicechat/WavFile.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <optional>
 #include <unistd.h>
 
 namespace orvane {
@@ -144,28 +145,110 @@ TEST_F(VoiceRecorderTest, ASpokenSentenceComesOutAsTheSameSpeech) {
     EXPECT_GT(BestCorrelation(reference, heard.audio->samples, 800), 0.7);
 }
 
-TEST_F(VoiceRecorderTest, ReadWavRefusesWhatItCannotPlay) {
+// A WAV file's bytes: a 16-byte format chunk and a data chunk that says it holds `dataSize` bytes
+// (by default what follows).
+std::string WavBytes(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                     const std::string& data, std::optional<std::uint32_t> dataSize = std::nullopt) {
+    std::string out;
+    const auto put = [&](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
+    out += "RIFF";
+    put(36 + data.size(), 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(format, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * block, 4);
+    put(block, 2);
+    put(bits, 2);
+    out += "data";
+    put(dataSize.value_or(static_cast<std::uint32_t>(data.size())), 4);
+    return out + data;
+}
+
+std::string Le16(std::initializer_list<std::int16_t> samples) {
+    std::string out;
+    for (std::int16_t sample : samples) {
+        out.push_back(static_cast<char>(sample & 0xFF));
+        out.push_back(static_cast<char>((sample >> 8) & 0xFF));
+    }
+    return out;
+}
+
+std::string LeFloat(std::initializer_list<float> samples) {
+    std::string out;
+    for (float sample : samples)
+        out.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+    return out;
+}
+
+TEST_F(VoiceRecorderTest, ReadWavMixesEveryCommonShapeToMonoAtItsOwnRate) {
     const auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(_dir / name, std::ios::binary) << bytes;
         return _dir / name;
     };
-    const std::string fmt8Bit =
-        std::string("fmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x44\xAC\0\0\x01\0\x08\0", 24);
-    const std::string data = std::string("data\x02\0\0\0\x80\x80", 10);
-    const std::string riff = std::string("RIFF\0\0\0\0WAVE", 12);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int frequency;
+        std::vector<float> expected;
+    };
+    const std::vector<Case> cases = {
+        {"8-bit unsigned mono", WavBytes(1, 1, 8000, 8, std::string("\x80\xC0\x00", 3)), 8000, {0, 0.5f, -1}},
+        {"16-bit stereo at 44.1 kHz", WavBytes(1, 2, 44100, 16, Le16({16384, -16384, 8192, 8192})), 44100,
+         {0, 0.25f}},
+        {"24-bit mono", WavBytes(1, 1, 22050, 24, std::string("\x00\x00\x40\x00\x00\xC0", 6)), 22050,
+         {0.5f, -0.5f}},
+        {"float stereo", WavBytes(3, 2, 48000, 32, LeFloat({1.0f, 0.0f, -0.5f, -0.5f})), 48000, {0.5f, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        const WavReadResult read = ReadWav(write("shape.wav", c.bytes));
+        ASSERT_TRUE(read.audio) << c.name << ": " << read.error;
+        EXPECT_EQ(read.audio->frequency, c.frequency) << c.name;
+        ASSERT_EQ(read.audio->samples.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR(read.audio->samples[i], c.expected[i], 0.01) << c.name << " sample " << i;
+    }
+}
+
+TEST_F(VoiceRecorderTest, ReadWavRefusesWhatItCannotPlayWithThePathAndTheReason) {
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(_dir / name, std::ios::binary) << bytes;
+        return _dir / name;
+    };
+    const std::string tenSamples = Le16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const std::string whole = WavBytes(1, 1, 16000, 16, tenSamples);
     struct Case {
         fs::path path;
         const char* why;
     };
-    for (const Case& c :
-         {Case{_dir / "missing.wav", "cannot be opened"},
-          Case{write("text.wav", "hello, not audio"), "not a RIFF WAVE"},
-          Case{write("8bit.wav", riff + fmt8Bit + data), "16-bit PCM or 32-bit float"},
-          Case{write("nodata.wav", riff + fmt8Bit), "no data chunk"},
-          Case{write("short.wav", std::string("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22)), "cut short"}}) {
+    for (const Case& c : {
+             Case{_dir / "missing.wav", "Couldn't open"},
+             Case{write("text.wav", "hello, not audio at all, just some text"), "not a Waveform file"},
+             // A data chunk that says more than the file holds, and a file cut in its last frame.
+             Case{write("long.wav", WavBytes(1, 1, 16000, 16, tenSamples, 4000)), "read data of WAVE data chunk"},
+             Case{write("cut.wav", whole.substr(0, whole.size() - 7)), "read data of WAVE data chunk"},
+             Case{write("nodata.wav", whole.substr(0, 36)), "Missing data chunk"},
+             Case{write("shortfmt.wav", whole.substr(0, 22)), "Missing data chunk"},
+             Case{write("nochannels.wav", WavBytes(1, 0, 16000, 16, tenSamples)), "number of channels"},
+         }) {
         const WavReadResult read = ReadWav(c.path);
         EXPECT_FALSE(read.audio) << c.path;
+        EXPECT_NE(read.error.find(c.path.string() + ": "), std::string::npos) << read.error;
         EXPECT_NE(read.error.find(c.why), std::string::npos) << c.path << ": " << read.error;
+    }
+}
+
+TEST_F(VoiceRecorderTest, ResampledSpeechKeepsItsLengthAndItsPitch) {
+    for (const int rate : {8000, 22050, 44100, 96000}) {
+        const std::vector<float> speech = Voiced(static_cast<size_t>(rate), rate); // one second
+        const std::vector<float> at48 = Resample(speech, rate, kVoiceFrequency);
+        EXPECT_NEAR(static_cast<double>(at48.size()), kVoiceFrequency, kVoiceFrequency / 100.0) << rate;
+        EXPECT_GT(BestCorrelation(Voiced(kVoiceFrequency, kVoiceFrequency), at48, 800), 0.9) << rate;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/voicechat/WavFile.h"
+#include "WavFile.h"
 
 #include <chrono>
 #include <cstdint>

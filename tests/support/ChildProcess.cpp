@@ -1,14 +1,16 @@
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
+
+#include "platform/device/ChildSpawn.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -66,34 +68,17 @@ std::vector<std::string> ChildEnvironment() {
 } // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (arguments.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const std::vector<std::string> environment = ChildEnvironment();
-    std::vector<char*> envp;
-    for (const std::string& variable : environment)
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    envp.push_back(nullptr);
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Only async-signal-safe calls here. The child dies with the test, even when the test
-        // crashes or is killed by its timeout, so no server outlives it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+    // The child dies with the test, even when the test crashes or is killed by its timeout, so no
+    // server outlives it.
+    try {
+        const SpawnedChild child = SpawnChild(
+            arguments,
+            {.parentDeathSignal = SIGKILL, .output = ChildOutput::Piped, .environment = ChildEnvironment()});
+        _pid = child.pid;
+        _output = child.output;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
     }
-    if (pid > 0)
-        _pid = pid;
-    close(pipeEnds[1]);
-    _output = pipeEnds[0];
 }
 
 ChildProcess::~ChildProcess() {

@@ -22,12 +22,14 @@ struct WavReadResult {
     std::string error;
 };
 
-// Reads a RIFF WAVE file of 16-bit PCM or 32-bit float, 1 to 8 channels, 1000 to 384000 Hz (what
-// espeak-ng, sox and most tools write). Anything else, or a file that ends early, is refused with
-// the reason. Any thread.
+// Reads a RIFF WAVE file with SDL: PCM of 8 to 32 bits, float, A-law, µ-law or ADPCM, 1 to 8
+// channels, at its own rate (what espeak-ng, sox and most tools write). A file SDL cannot read, or
+// whose data chunk ends before its stated size, is refused with the path and the reason. Sets
+// SDL's WAVE truncation hint to "strict" for the process. Any thread.
 WavReadResult ReadWav(const std::filesystem::path& path);
 
-// `samples` at `frequency` resampled to `targetFrequency` by linear interpolation.
+// `samples` at `frequency` resampled to `targetFrequency` by SDL's audio stream. Both rates must be
+// positive.
 std::vector<float> Resample(std::span<const float> samples, int frequency, int targetFrequency);
 
 // Writes a mono 16-bit PCM WAV file as samples come; the header's sizes are filled in by Close (or

@@ -1,4 +1,4 @@
-#include "platform/voicechat/VoiceRecorder.h"
+#include "VoiceRecorder.h"
 
 #include "platform/device/Log.h"
 #include "platform/voicechat/VoiceFormat.h"

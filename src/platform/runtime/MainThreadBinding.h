@@ -7,10 +7,11 @@
 
 namespace orvane {
 
-// Turns a worker's event callback into a post to the main thread that reaches its owner only while
-// the binding lives. The network classes make one binding per session (a connection, a listening
-// socket): when the session ends they drop it, and every event still waiting in the queue for it
-// is skipped, so a late event from a stopped link can never reach a newer one or a freed owner.
+// The one way a worker thread calls back into the main thread: a callback, handed to the worker
+// already bound, that posts the event to the MainThreadQueue and reaches its owner only while the
+// binding lives. Owners make one binding per session (a connection, a listening socket, a played
+// stream): when the session ends they drop it, and every event still waiting in the queue for it
+// is skipped, so a late event from a stopped session can never reach a newer one or a freed owner.
 //
 // Bind and the destructor: main thread. The callbacks Bind returns: any thread. The queue must
 // outlive the callbacks.

@@ -1,4 +1,4 @@
-#include "platform/voicechat/VoiceSpeaker.h"
+#include "VoiceSpeaker.h"
 
 #include "platform/voicechat/VoiceFormat.h"
 #include "platform/voicechat/VoiceSender.h"

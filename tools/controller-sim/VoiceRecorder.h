@@ -1,7 +1,7 @@
 #pragma once
 
+#include "WavFile.h"
 #include "platform/voicechat/OpusVoiceDecoder.h"
-#include "platform/voicechat/WavFile.h"
 
 #include <cstdint>
 #include <filesystem>
