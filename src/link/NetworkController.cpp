@@ -1,10 +1,8 @@
 #include "link/NetworkController.h"
 
-#include "controls/PatientManager.h"
-#include "controls/ResponseManager.h"
 #include "link/CatalogueReceivers.h"
 #include "link/IPManager.h"
-#include "liveview/HololenseManager.h"
+#include "link/LinkEvents.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/device/Log.h"
 #include "platform/device/Settings.h"
@@ -14,7 +12,6 @@
 #include "platform/runtime/Scene.h"
 #include "records/CharactersToLoad.h"
 #include "records/ObjectSerilazer.h"
-#include "voice/ServerData.h"
 
 #include <stdexcept>
 
@@ -85,13 +82,6 @@ const CallCatalogue kCatalogue{
 
 template <typename T> T& Argument(Arguments& arguments, size_t index) { return std::get<T>(arguments.at(index)); }
 
-// A single-instance component the handler needs; its absence ends the handler as a null reference.
-template <typename T> T& Live(T* instance, const char* name) {
-    if (!instance)
-        throw NullReferenceError(std::string(name) + " is not there");
-    return *instance;
-}
-
 // An absent string array from the wire is handed on as an empty one.
 StringArray OrEmpty(OptionalStringArray& array) { return array ? std::move(*array) : StringArray{}; }
 
@@ -122,21 +112,22 @@ CatalogueReceivers::Body<NetworkController> BodyFor(std::string_view call) {
             controller.LoadCharacters(Argument<ByteArray>(arguments, 0));
         };
     if (call == "RpcSetActivePatient")
-        return [](NetworkController&, Arguments& arguments) {
+        return [](NetworkController& controller, Arguments& arguments) {
             const OptionalString& patientName = Argument<OptionalString>(arguments, 0);
-            Live(ResponseManager::Instance(), "ResponseManager.Instance").SetActivePatient(patientName.value_or(""));
+            if (LinkEvents* events = LinkEvents::In(controller.scene()))
+                events->activePatient.Invoke(patientName.value_or(""));
         };
     if (call == "RpcHoloStreamSetup")
         return [](NetworkController& controller, Arguments& arguments) {
             log::Debug("Recieving hololense data...");
-            if (auto* manager = controller.scene().FindObjectOfType<HololenseManager>())
-                manager->UpdateList(OrEmpty(Argument<OptionalStringArray>(arguments, 0)),
-                                    OrEmpty(Argument<OptionalStringArray>(arguments, 1)));
+            if (LinkEvents* events = LinkEvents::In(controller.scene()))
+                events->headsetList.Invoke(OrEmpty(Argument<OptionalStringArray>(arguments, 0)),
+                                           OrEmpty(Argument<OptionalStringArray>(arguments, 1)));
         };
     if (call == "RpcResponseSetup")
-        return [](NetworkController&, Arguments& arguments) {
-            Live(ResponseManager::Instance(), "ResponseManager.Instance")
-                .SetResponses(Texts(Argument<OptionalStringArray>(arguments, 0)));
+        return [](NetworkController& controller, Arguments& arguments) {
+            if (LinkEvents* events = LinkEvents::In(controller.scene()))
+                events->responseKeys.Invoke(Texts(Argument<OptionalStringArray>(arguments, 0)));
         };
     return nullptr;
 }
@@ -193,10 +184,7 @@ void NetworkController::DeserializeSyncVars(NetworkReader& reader, bool initialS
 
 // ---- Lifecycle
 
-void NetworkController::Awake() {
-    gameObject().keepAcrossScenes = true;
-    GetServerData();
-}
+void NetworkController::Awake() { gameObject().keepAcrossScenes = true; }
 
 void NetworkController::Start() {
     deviceId = CurrentDeviceId();
@@ -205,18 +193,8 @@ void NetworkController::Start() {
 }
 
 void NetworkController::OnDestroy() {
-    if (HololenseManager* manager = HololenseManager::Instance())
-        manager->RemoveDevice();
-}
-
-ServerData& NetworkController::GetServerData() {
-    if (ServerData* live = _serverData.get())
-        return *live;
-    ServerData* found = scene().FindObjectOfType<ServerData>();
-    if (!found)
-        found = &scene().CreateGameObject("ServerData").AddComponent<ServerData>();
-    _serverData = found;
-    return *found;
+    if (LinkEvents* events = LinkEvents::In(scene()))
+        events->playerGone.Invoke();
 }
 
 // Without the setting, the address is learnt toward the controller this client is connected to:
@@ -250,7 +228,8 @@ void NetworkController::GetResposnses() {
     CmdRemoteConnected();
     CmdResponseSetup();
     CmdResendHololensList();
-    CmdUpdatePlayerId(GetServerData().voicePlayerId);
+    const LinkEvents* events = LinkEvents::In(scene());
+    CmdUpdatePlayerId(events && events->voicePlayerId ? events->voicePlayerId() : std::nullopt);
 }
 
 void NetworkController::getActivePatient() {
@@ -263,17 +242,8 @@ void NetworkController::LoadCharacters(const ByteArray& charactersToLoad) {
     std::shared_ptr<CharactersToLoad> decoded = ObjectSerilazer::Deserialize<CharactersToLoad>(charactersToLoad, libraryName);
     if (!decoded || !decoded->GetPatients())
         throw std::runtime_error("the patient list payload holds no patient list");
-    std::vector<std::string> names;
-    for (const auto& patient : *decoded->GetPatients())
-        names.push_back(patient && patient->patientName ? *patient->patientName : std::string());
-    PatientManager& selector = Live(PatientManager::ins(), "PatientManager.ins");
-    ResponseManager& board = Live(ResponseManager::Instance(), "ResponseManager.Instance");
-    // The board takes the list first: the selector's buttons stand for this list's patients, so
-    // the pick of a single patient (made while filling the selector) resolves against it.
-    log::Debug("response manager called");
-    board.SetPatientsToLoad(decoded);
-    log::Debug("patient manager called");
-    selector.InitializePatientPanel(names);
+    if (LinkEvents* events = LinkEvents::In(scene()))
+        events->patientList.Invoke(decoded);
 }
 
 // ---- Senders

@@ -7,8 +7,6 @@
 
 namespace orvane {
 
-class ServerData;
-
 using SentStringArray = std::optional<std::vector<std::string>>;
 
 // The networked component on every client's player object: the catalogue of remote calls shared
@@ -18,10 +16,9 @@ using SentStringArray = std::optional<std::vector<std::string>>;
 //
 // On its first frame the local player's controller announces the remote (CmdAddDevice with
 // "Orvane Talk", the device id and the local IPv4 address) and asks for the patients. Client calls
-// it acts on: the patient list (to the patient selector and the response board), the active
-// patient and the response keys (to the board) and the headset list (to the headset list); every
-// other client call is read and dropped. Destroying any controller empties the headset buttons.
-// Main thread only.
+// it acts on become the scene's LinkEvents: the patient list (decoded; for this device or for
+// every device), the active patient, the response keys and the headset list; every other client
+// call is read and dropped. A controller that goes away raises playerGone. Main thread only.
 class NetworkController final : public CatalogueBehaviour {
 public:
     static constexpr std::string_view kClassName = "NetworkController";
@@ -72,18 +69,16 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // The voice holder: the one in the scene, or a new "ServerData" object.
-    ServerData& GetServerData();
     // On the local player's object: CmdRemoteConnected, CmdResponseSetup, CmdResendHololensList,
-    // then CmdUpdatePlayerId with the voice player id. Nothing elsewhere.
+    // then CmdUpdatePlayerId with the voice player id (LinkEvents::voicePlayerId). Nothing elsewhere.
     void GetResposnses();
     // On the local player's object: CmdGetActivePatient.
     void getActivePatient();
     // The two announcements of the first frame (local player's object only).
     void SetDeviceId();
     void GetCharactersToLoad();
-    // Decodes the patient list and hands it to the response board, then to the patient selector.
-    // Nothing changes when either is missing.
+    // Decodes the patient list and raises LinkEvents::patientList; a payload without a list ends
+    // the call before anything is raised.
     void LoadCharacters(const ByteArray& charactersToLoad);
 
     // Commands (to the controller), in declaration order.
@@ -133,8 +128,6 @@ public:
     void RpcAddCharacterItem(const OptionalString& patientName, const OptionalString& item);
     void RpcTreatmentToLoad(const OptionalString& patientName, const SentStringArray& treatmentsToLoad);
 
-    void VisitReferences(ReferenceVisitor& visit) override { visit(_serverData); }
-
 private:
     static constexpr bool NetworkController::*kFlags[] = {
         &NetworkController::isECGEnabled,        &NetworkController::isAEDEnabled,
@@ -154,8 +147,6 @@ private:
     template <typename... Args> void ClientCall(std::string_view call, const Args&... args) {
         Send(kClassName, call, RemoteCallKind::ClientCall, args...);
     }
-
-    Ref<ServerData> _serverData;
 };
 
 } // namespace orvane
