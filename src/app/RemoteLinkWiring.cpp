@@ -16,7 +16,9 @@ template <typename T> T& Live(T* instance, const char* name) {
     return *instance;
 }
 
-ResponseManager& Board() { return Live(ResponseManager::Instance(), "ResponseManager.Instance"); }
+ResponseManager& Board() {
+    return Live(ResponseManager::Instance(), "ResponseManager.Instance");
+}
 
 void LoadPatients(const std::shared_ptr<CharactersToLoad>& patients) {
     std::vector<std::string> names;
@@ -37,7 +39,8 @@ void LoadPatients(const std::shared_ptr<CharactersToLoad>& patients) {
 void RemoteLinkWiring::Connect(LinkEvents& events) {
     Scene& scene = events.scene();
     events.patientList.AddListener(&LoadPatients);
-    events.activePatient.AddListener([](const std::string& patientName) { Board().SetActivePatient(patientName); });
+    events.activePatient.AddListener(
+        [](const std::string& patientName) { Board().SetActivePatient(patientName); });
     events.responseKeys.AddListener([](const std::vector<std::string>& keys) { Board().SetResponses(keys); });
     events.headsetList.AddListener([&scene](const StringArray& names, const StringArray& addresses) {
         if (auto* manager = scene.FindObjectOfType<HololenseManager>())

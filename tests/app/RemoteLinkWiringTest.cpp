@@ -10,10 +10,9 @@
 #include "platform/runtime/RuntimeTestSupport.h"
 #include "voice/ServerData.h"
 
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 namespace orvane {
 namespace {
@@ -41,7 +40,9 @@ protected:
 TEST_F(RemoteLinkWiringTest, ThePatientListFillsTheBoardThenTheSelector) {
     ASSERT_NE(events, nullptr);
     log::Capture capture;
-    Raise([&] { events->patientList.Invoke(testing::Patients({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}})); });
+    Raise([&] {
+        events->patientList.Invoke(testing::Patients({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
+    });
     ResponseManager& board = *ResponseManager::Instance();
     ASSERT_NE(board.patientstoload, nullptr);
     ASSERT_NE(board.activePatientCTL, nullptr);

@@ -176,7 +176,7 @@ TEST_F(LinkTest, GetResposnsesSendsTheFourRequestsInOrderFromTheLocalPlayerOnly)
 
 TEST_F(LinkTest, APatientListIsReportedDecoded) {
     log::Capture capture;
-    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
+    ServerSideController().Send<"RpcSetCharactersToLoad">(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
     ASSERT_TRUE(PumpUntil([&] { return !heard.patientLists.empty(); }));
     EXPECT_THAT(heard.patientLists, ElementsAre(ElementsAre("Ann", "Ben")));
     EXPECT_TRUE(capture.Contains(log::Level::Debug, "inside set characters to load"));
@@ -184,8 +184,8 @@ TEST_F(LinkTest, APatientListIsReportedDecoded) {
 
 TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
     log::Capture capture;
-    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}), "someone-else");
-    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}), std::nullopt);
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}), "someone-else");
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}), std::nullopt);
     auto heardLines = [&] {
         const auto lines = capture.Lines(log::Level::Debug);
         return std::count(lines.begin(), lines.end(), "inside set characters to load for device");
@@ -194,24 +194,24 @@ TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(heard.patientLists.empty());
 
-    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}),
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}),
                                                            DeviceIdentifier::Current(Settings::Current()));
     ASSERT_TRUE(PumpUntil([&] { return heard.patientLists.size() == 1; }));
 }
 
 TEST_F(LinkTest, AMalformedPayloadEndsTheHandlerBeforeAnythingIsReported) {
     log::Capture capture;
-    ServerSideController().RpcSetCharactersToLoad(std::vector<std::uint8_t>{0x00, 0x01, 0x02});
+    ServerSideController().Send<"RpcSetCharactersToLoad">(std::vector<std::uint8_t>{0x00, 0x01, 0x02});
     ASSERT_TRUE(PumpUntil([&] { return capture.Count(log::Level::Error) + capture.Count(log::Level::Warning) > 0; }));
     PumpFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(heard.patientLists.empty());
 }
 
 TEST_F(LinkTest, TheActivePatientResponseKeysAndHeadsetsAreReported) {
-    ServerSideController().RpcSetActivePatient(std::nullopt);
-    ServerSideController().RpcSetActivePatient(std::string("Ben"));
-    ServerSideController().RpcResponseSetup(std::vector<std::string>{"HelpMe", "", "Chest Pain"});
-    ServerSideController().RpcHoloStreamSetup(std::vector<std::string>{"HL-1", "HL-2"}, std::nullopt);
+    ServerSideController().Send<"RpcSetActivePatient">(std::nullopt);
+    ServerSideController().Send<"RpcSetActivePatient">(std::string("Ben"));
+    ServerSideController().Send<"RpcResponseSetup">(std::vector<std::string>{"HelpMe", "", "Chest Pain"});
+    ServerSideController().Send<"RpcHoloStreamSetup">(std::vector<std::string>{"HL-1", "HL-2"}, std::nullopt);
     ASSERT_TRUE(PumpUntil([&] { return heard.headsetLists.size() == 1; }));
     EXPECT_THAT(heard.activePatients, ElementsAre("", "Ben"));
     EXPECT_THAT(heard.responseKeys, ElementsAre(ElementsAre("HelpMe", "", "Chest Pain")));

@@ -74,18 +74,18 @@ void SimulatedController::OnCommand(NetworkBehaviour& target, const CallCatalogu
 void SimulatedController::Serve(NetworkController& sender, std::string_view call,
                                 const Arguments& arguments) {
     if (call == "CmdGetCharactersToLoad") {
-        sender.RpcSetCharactersToLoad(PatientPayload(patients));
+        sender.Send<"RpcSetCharactersToLoad">(PatientPayload(patients));
     } else if (call == "CmdResponseSetup") {
-        sender.RpcResponseSetup(responses);
+        sender.Send<"RpcResponseSetup">(responses);
     } else if (call == "CmdResendHololensList") {
         std::vector<std::string> names, addresses;
         for (const ScenarioHeadset& headset : headsets) {
             names.push_back(headset.name);
             addresses.push_back(headset.address);
         }
-        sender.RpcHoloStreamSetup(names, addresses);
+        sender.Send<"RpcHoloStreamSetup">(names, addresses);
     } else if (call == "CmdSetActivePatientFromOrvaneTalk") {
-        sender.RpcSetActivePatient(StringAt(arguments, 0));
+        sender.Send<"RpcSetActivePatient">(StringAt(arguments, 0));
     } else if (call == "CmdRemoteConnected") {
         sender.NetworkisRemoteActive(true);
     } else if (call == "CmdResponseTrigger") {
@@ -93,7 +93,7 @@ void SimulatedController::Serve(NetworkController& sender, std::string_view call
         const OptionalString& response = StringAt(arguments, 1);
         log::Debug("controller-sim: response \"{}\" for patient \"{}\".", response.value_or(""),
                    patient.value_or(""));
-        sender.RpcPlayAudioForPatient(patient, response);
+        sender.Send<"RpcPlayAudioForPatient">(patient, response);
     }
 }
 
@@ -148,7 +148,7 @@ void SimulatedController::SendPatients(std::vector<std::uint8_t> payload) {
         log::Debug("controller-sim: no client to send the patient list to.");
         return;
     }
-    players.front()->RpcSetCharactersToLoad(std::move(payload));
+    players.front()->Send<"RpcSetCharactersToLoad">(std::move(payload));
 }
 
 std::vector<NetworkController*> SimulatedController::Players() const {

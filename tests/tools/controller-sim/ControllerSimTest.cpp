@@ -155,8 +155,8 @@ TEST_F(ControllerSimTest, ServesTheRemotesRequestsAndLogsThem) {
               (std::vector<std::string>{"BabyCrying", "HelpMe", "Chest Pain"}));
     EXPECT_FALSE(remote.responseManager.responseButtons.empty());
 
-    client.Player()->CmdResponseTrigger(std::string("Ann Adams"), std::string("I can't breathe"));
-    client.Player()->CmdSetActivePatientFromOrvaneTalk(std::string("Ben Brown"), true);
+    client.Player()->Send<"CmdResponseTrigger">(std::string("Ann Adams"), std::string("I can't breathe"));
+    client.Player()->Send<"CmdSetActivePatientFromOrvaneTalk">(std::string("Ben Brown"), true);
 
     std::optional<Json> connect =
         sim.WaitForEvent([](const Json& event) { return event["event"] == "connect"; });
