@@ -33,36 +33,39 @@ std::vector<std::string> Texts(OptionalStringArray& array) {
 
 std::string CurrentDeviceId() { return DeviceIdentifier::Current(Settings::Current()); }
 
+// Whether `call` is the catalogue's call `name`; a name the catalogue does not list does not compile.
+template <CallName name> bool Is(std::string_view call) { return call == EntryOf<NetworkController::kCalls, name>().name; }
+
 // What this remote does on the calls it acts on; every other call is read and dropped.
 CatalogueReceivers::Body<NetworkController> BodyFor(std::string_view call) {
-    if (call == "CmdGetActivePatient")
+    if (Is<"CmdGetActivePatient">(call))
         return [](NetworkController&, Arguments&) { log::Debug("obtaining active patient..."); };
-    if (call == "RpcSetCharactersToLoadForDevice")
+    if (Is<"RpcSetCharactersToLoadForDevice">(call))
         return [](NetworkController& controller, Arguments& arguments) {
             log::Debug("inside set characters to load for device");
             const OptionalString& forDevice = Argument<OptionalString>(arguments, 1);
             if (forDevice && *forDevice == CurrentDeviceId())
                 controller.LoadCharacters(Argument<ByteArray>(arguments, 0));
         };
-    if (call == "RpcSetCharactersToLoad")
+    if (Is<"RpcSetCharactersToLoad">(call))
         return [](NetworkController& controller, Arguments& arguments) {
             log::Debug("inside set characters to load");
             controller.LoadCharacters(Argument<ByteArray>(arguments, 0));
         };
-    if (call == "RpcSetActivePatient")
+    if (Is<"RpcSetActivePatient">(call))
         return [](NetworkController& controller, Arguments& arguments) {
             const OptionalString& patientName = Argument<OptionalString>(arguments, 0);
             if (LinkEvents* events = LinkEvents::In(controller.scene()))
                 events->activePatient.Invoke(patientName.value_or(""));
         };
-    if (call == "RpcHoloStreamSetup")
+    if (Is<"RpcHoloStreamSetup">(call))
         return [](NetworkController& controller, Arguments& arguments) {
             log::Debug("Recieving hololense data...");
             if (LinkEvents* events = LinkEvents::In(controller.scene()))
                 events->headsetList.Invoke(OrEmpty(Argument<OptionalStringArray>(arguments, 0)),
                                            OrEmpty(Argument<OptionalStringArray>(arguments, 1)));
         };
-    if (call == "RpcResponseSetup")
+    if (Is<"RpcResponseSetup">(call))
         return [](NetworkController& controller, Arguments& arguments) {
             if (LinkEvents* events = LinkEvents::In(controller.scene()))
                 events->responseKeys.Invoke(Texts(Argument<OptionalStringArray>(arguments, 0)));
