@@ -33,8 +33,7 @@ std::vector<std::string> Texts(OptionalStringArray& array) {
 
 std::string CurrentDeviceId() { return DeviceIdentifier::Current(Settings::Current()); }
 
-// Whether `call` is the catalogue's call `name`; a name the catalogue does not list does not compile.
-template <CallName name> bool Is(std::string_view call) { return call == EntryOf<NetworkController::kCalls, name>().name; }
+template <CallName name> bool Is(std::string_view call) { return IsCall<NetworkController::kCalls, name>(call); }
 
 // What this remote does on the calls it acts on; every other call is read and dropped.
 CatalogueReceivers::Body<NetworkController> BodyFor(std::string_view call) {

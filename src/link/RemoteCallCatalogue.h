@@ -148,6 +148,11 @@ template <const auto& table, CallName name> constexpr const CatalogueCall& Entry
     return table.calls[table.IndexOf(name.view())];
 }
 
+// Whether `call` names the call `name` of `table`; a name the table does not list does not compile.
+template <const auto& table, CallName name> bool IsCall(std::string_view call) {
+    return call == EntryOf<table, name>().name;
+}
+
 namespace catalogue_detail {
 // The value itself when it already has the sent type, else its conversion.
 template <typename Sent, typename Value> decltype(auto) AsSent(const Value& value) {

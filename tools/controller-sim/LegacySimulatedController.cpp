@@ -115,15 +115,15 @@ void LegacySimulatedController::Run(const ScenarioEvent& event) {
 
 void LegacySimulatedController::SendFileSync(const std::string& call, const Arguments& arguments) {
     NetworkFileSync& sync = *fileSync;
-    if (call == "RpcHoloStartSync") {
+    if (IsCall<NetworkFileSync::kCalls, "RpcHoloStartSync">(call)) {
         sync.Send<"RpcHoloStartSync">(TextAt(arguments, 0));
-    } else if (call == "RpcHoloFileSharing") {
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcHoloFileSharing">(call)) {
         sync.Send<"RpcHoloFileSharing">(TextAt(arguments, 0), TextsAt(arguments, 1));
-    } else if (call == "RpcFileSharingMessage") {
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcFileSharingMessage">(call)) {
         sync.Send<"RpcFileSharingMessage">(TextAt(arguments, 0), TextsAt(arguments, 1));
-    } else if (call == "RpcUpdateControllerSynced") {
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcUpdateControllerSynced">(call)) {
         sync.Send<"RpcUpdateControllerSynced">(std::get<bool>(arguments.at(0)));
-    } else if (call == "RpcReceiveFiles") {
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcReceiveFiles">(call)) {
         sync.Send<"RpcReceiveFiles">(TextsAt(arguments, 0), TextAt(arguments, 1),
                                      std::get<std::int32_t>(arguments.at(2)));
     }

@@ -73,22 +73,22 @@ void SimulatedController::OnCommand(NetworkBehaviour& target, const CallCatalogu
 
 void SimulatedController::Serve(NetworkController& sender, std::string_view call,
                                 const Arguments& arguments) {
-    if (call == "CmdGetCharactersToLoad") {
+    if (IsCall<NetworkController::kCalls, "CmdGetCharactersToLoad">(call)) {
         sender.Send<"RpcSetCharactersToLoad">(PatientPayload(patients));
-    } else if (call == "CmdResponseSetup") {
+    } else if (IsCall<NetworkController::kCalls, "CmdResponseSetup">(call)) {
         sender.Send<"RpcResponseSetup">(responses);
-    } else if (call == "CmdResendHololensList") {
+    } else if (IsCall<NetworkController::kCalls, "CmdResendHololensList">(call)) {
         std::vector<std::string> names, addresses;
         for (const ScenarioHeadset& headset : headsets) {
             names.push_back(headset.name);
             addresses.push_back(headset.address);
         }
         sender.Send<"RpcHoloStreamSetup">(names, addresses);
-    } else if (call == "CmdSetActivePatientFromOrvaneTalk") {
+    } else if (IsCall<NetworkController::kCalls, "CmdSetActivePatientFromOrvaneTalk">(call)) {
         sender.Send<"RpcSetActivePatient">(StringAt(arguments, 0));
-    } else if (call == "CmdRemoteConnected") {
+    } else if (IsCall<NetworkController::kCalls, "CmdRemoteConnected">(call)) {
         sender.NetworkisRemoteActive(true);
-    } else if (call == "CmdResponseTrigger") {
+    } else if (IsCall<NetworkController::kCalls, "CmdResponseTrigger">(call)) {
         const OptionalString& patient = StringAt(arguments, 0);
         const OptionalString& response = StringAt(arguments, 1);
         log::Debug("controller-sim: response \"{}\" for patient \"{}\".", response.value_or(""),
