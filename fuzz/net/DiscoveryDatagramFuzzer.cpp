@@ -2,7 +2,7 @@
 // that the fuzzer gets past the handshake check; an accepted reply must survive encoding and parsing,
 // and its address read with a source address must be one the client accepts.
 #include "platform/net/DiscoveryDatagram.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -13,7 +13,7 @@ nlohmann::json Entry(const CallCatalogue& catalogue, const CatalogueCall& call, 
                      std::int32_t id) {
     nlohmann::json types = nlohmann::json::array();
     nlohmann::json names = nlohmann::json::array();
-    for (const CallArgument& argument : call.arguments) {
+    for (const CallArgument& argument : call.arguments()) {
         types.push_back(ArgumentTypeName(argument.type));
         names.push_back(argument.name);
     }

@@ -2,6 +2,7 @@
 
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
+#include "app/RemoteLinkWiring.h"
 #include "platform/ui/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
@@ -9,6 +10,7 @@
 #include "controls/ResponseManager.h"
 #include "link/ControllerAddressEntry.h"
 #include "link/CustomNetworkManager.h"
+#include "link/LinkEvents.h"
 #include "link/NetworkController.h"
 #include "link/NetworkHandler.h"
 #include "link/NetworkVitals.h"
@@ -425,6 +427,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     networkHandler.looking = Sprite::Glyph("search");
     networkHandler.disconnected = Sprite::Glyph("link_off");
     searchProgress.status = &networkHandler;
+    RemoteLinkWiring::Connect(scene.CreateGameObject("LinkEvents", &systems).AddComponent<LinkEvents>());
 
     // The player template: inactive, copied by the library for every client's player object.
     GameObject& player = scene.CreateGameObject("Player");

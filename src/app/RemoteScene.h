@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/InterfaceSelection.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/InterfaceSelection.h"
+#include "platform/address/NetworkUri.h"
 
 #include <cstdint>
 #include <filesystem>

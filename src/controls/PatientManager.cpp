@@ -117,7 +117,7 @@ void PatientManager::ChangeActivePatient(Component* newPatientNameText) {
     for (GameObject* player : scene().FindGameObjectsWithTag("Network"))
         if (auto* controller = player->GetComponent<NetworkController>();
             controller && controller->isLocalPlayer())
-            controller->CmdSetActivePatientFromOrvaneTalk(label->text, true);
+            controller->Send<"CmdSetActivePatientFromOrvaneTalk">(label->text, true);
 }
 
 const MessageTable& PatientManager::Messages() const {

@@ -33,7 +33,7 @@ void ResponseButtonBehavior::OnPressButton() {
 void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
     const ButtonMetaData& data = *buttonMetaData;
     try {
-        controller.CmdResponseTrigger(data.dataForControllerPatientName,
+        controller.Send<"CmdResponseTrigger">(data.dataForControllerPatientName,
                                       data.dataForControllerCannedResponse);
     } catch (const NetworkWriteError& refused) {
         log::Error("Response \"{}\" not sent: {}", data.dataForControllerCannedResponse, refused.what());

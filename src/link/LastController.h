@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -7,10 +7,6 @@
 
 namespace orvane {
 
-class ServerData;
-
-using SentStringArray = std::optional<std::vector<std::string>>;
-
 // The networked component on every client's player object: the catalogue of remote calls shared
 // with the controller (17 commands, 24 client calls), the nine synchronised treatment flags, and
 // what this remote does with the calls it acts on. Exactly one player object is this remote's own
@@ -18,18 +14,98 @@ using SentStringArray = std::optional<std::vector<std::string>>;
 //
 // On its first frame the local player's controller announces the remote (CmdAddDevice with
 // "Orvane Talk", the device id and the local IPv4 address) and asks for the patients. Client calls
-// it acts on: the patient list (to the patient selector and the response board), the active
-// patient and the response keys (to the board) and the headset list (to the headset list); every
-// other client call is read and dropped. Destroying any controller empties the headset buttons.
-// Main thread only.
+// it acts on become the scene's LinkEvents: the patient list (decoded; for this device or for
+// every device), the active patient, the response keys and the headset list; every other client
+// call is read and dropped. A controller that goes away raises playerGone. Main thread only.
 class NetworkController final : public CatalogueBehaviour {
 public:
     static constexpr std::string_view kClassName = "NetworkController";
     static constexpr std::string_view kDeviceName = "Orvane Talk";
 
-    // Every call in declaration order (the order of registration).
+    // The catalogue: every call in declaration order (the order of registration), 17 commands
+    // and 24 client calls. The class and call names are hashed into the wire ids.
+    static constexpr auto kCalls = [] {
+        using enum ArgumentType;
+        constexpr auto kCommand = RemoteCallKind::Command;
+        constexpr auto kClientCall = RemoteCallKind::ClientCall;
+        return CallTable{
+            kClassName,
+            std::to_array<CatalogueCall>({
+                {"CmdAddDevice", kCommand, {{"device", String}, {"deviceId", String}, {"ipAddress", String}}},
+                {"CmdPlayingClip", kCommand, {{"clipDetails", String}}},
+                {"CmdSetTreatment", kCommand, {{"treatmentName", String}}},
+                {"CmdAddNote", kCommand, {{"type", String}, {"note", String}}},
+                {"CmdSendVentParameters", kCommand, {{"ventMsg", String}}},
+                {"CmdGetTreatmentsToLoad",
+                 kCommand,
+                 {{"patientName", String}, {"patientNameWithModelType", String}}},
+                {"CmdSetHololensOneMode", kCommand, {}},
+                {"CmdGetInactiveAccessoriesForPatient",
+                 kCommand,
+                 {{"patientName", String}, {"patientNameWithModelType", String}}},
+                {"CmdSetActivePatientFromOrvaneTalk",
+                 kCommand,
+                 {{"patientName", String}, {"iAmRemote", Bool}}},
+                {"CmdGetActivePatient", kCommand, {}},
+                {"CmdUpdatePlayerId", kCommand, {{"voicePlayerId", String}}},
+                {"CmdResponseTrigger", kCommand, {{"patientName", String}, {"response", String}}},
+                {"CmdRemoteConnected", kCommand, {}},
+                {"CmdResponseSetup", kCommand, {}},
+                {"CmdResendHololensList", kCommand, {}},
+                {"CmdGetCharactersToLoad", kCommand, {{"_deviceId", String}}},
+                {"CmdGetCharacterClothingOnLoad",
+                 kCommand,
+                 {{"patientNameWithIndex", String}, {"patientNameWithModelType", String}}},
+
+                {"RpcPlayAudioForPatient", kClientCall, {{"patient", String}, {"response", String}}},
+                {"RpcInitTreatments",
+                 kClientCall,
+                 {{"o2", Bool},
+                  {"ecg", Bool},
+                  {"aed", Bool},
+                  {"iv", Bool},
+                  {"nrmlSaline", Bool},
+                  {"aspirin", Bool},
+                  {"capno", Bool},
+                  {"ekg12", Bool}}},
+                {"RpcSetInactiveAccessories",
+                 kClientCall,
+                 {{"patientName", String}, {"inactiveAccessories", Strings}}},
+                {"RpcSetCharactersToLoadForDevice",
+                 kClientCall,
+                 {{"charactersToLoad", Bytes}, {"deviceId", String}}},
+                {"RpcSetCharactersToLoad", kClientCall, {{"charactersToLoad", Bytes}}},
+                {"RpcSetActivePatient", kClientCall, {{"patientName", String}}},
+                {"RpcSetClinicalStates", kClientCall, {{"patientClinicalStates", Bytes}}},
+                {"RpcUpdateCharacterClothing", kClientCall, {{"patientName", String}, {"clothingType", Int}}},
+                {"RpcSetPlayerId", kClientCall, {{"playerId", String}}},
+                {"RpcSetMinVol", kClientCall, {{"minVolume", Float}}},
+                {"RpcChangeModel", kClientCall, {{"serverMsg", String}}},
+                {"RpcTreatment", kClientCall, {{"serverMsg", String}}},
+                {"RpcPlayAnimation", kClientCall, {{"serverMsg", String}}},
+                {"RpcPlayDefib", kClientCall, {{"patientName", String}}},
+                {"RpcPlayAudio", kClientCall, {{"serverMsg", String}}},
+                {"RpcSetVoiceCommands", kClientCall, {{"voiceCommands", Strings}}},
+                {"RpcRemoveTreatments", kClientCall, {}},
+                {"RpcAllowCharacterToLoad", kClientCall, {}},
+                {"RpcHoloStreamSetup", kClientCall, {{"deviceName", Strings}, {"deviceIP", Strings}}},
+                {"RpcResponseSetup", kClientCall, {{"cannedResponses", Strings}}},
+                {"RpcResponseTrigger", kClientCall, {{"response", String}}},
+                {"RpcRemoveCharacterItem", kClientCall, {{"patientName", String}, {"item", String}}},
+                {"RpcAddCharacterItem", kClientCall, {{"patientName", String}, {"item", String}}},
+                {"RpcTreatmentToLoad", kClientCall, {{"patientName", String}, {"treatmentsToLoad", Strings}}},
+            })};
+    }();
     static const CallCatalogue& Catalogue();
     static void RegisterRemoteCalls(RemoteCalls& calls);
+
+    // Sends a call of the catalogue with its arguments (commands to the controller; client calls,
+    // to every ready client, only from a server):
+    //
+    //   controller.Send<"CmdResponseTrigger">(patientName, response);
+    template <CallName name, typename... Values>
+    requires CatalogueSendable<kCalls, name, Values...>
+    void Send(const Values&... values) { SendCall<kCalls, name>(values...); }
 
     NetworkController();
 
@@ -72,74 +148,23 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // The voice holder: the one in the scene, or a new "ServerData" object.
-    ServerData& GetServerData();
     // On the local player's object: CmdRemoteConnected, CmdResponseSetup, CmdResendHololensList,
-    // then CmdUpdatePlayerId with the voice player id. Nothing elsewhere.
+    // then CmdUpdatePlayerId with the voice player id (LinkEvents::voicePlayerId). Nothing elsewhere.
     void GetResposnses();
     // On the local player's object: CmdGetActivePatient.
     void getActivePatient();
     // The two announcements of the first frame (local player's object only).
     void SetDeviceId();
     void GetCharactersToLoad();
-    // Decodes the patient list and hands it to the response board, then to the patient selector.
-    // Nothing changes when either is missing.
+    // Decodes the patient list and raises LinkEvents::patientList; a payload without a list ends
+    // the call before anything is raised.
     void LoadCharacters(const ByteArray& charactersToLoad);
-
-    // Commands (to the controller), in declaration order.
-    void CmdAddDevice(const OptionalString& device, const OptionalString& deviceId, const OptionalString& ipAddress);
-    void CmdPlayingClip(const OptionalString& clipDetails);
-    void CmdSetTreatment(const OptionalString& treatmentName);
-    void CmdAddNote(const OptionalString& type, const OptionalString& note);
-    void CmdSendVentParameters(const OptionalString& ventMsg);
-    void CmdGetTreatmentsToLoad(const OptionalString& patientName, const OptionalString& patientNameWithModelType);
-    void CmdSetHololensOneMode();
-    void CmdGetInactiveAccessoriesForPatient(const OptionalString& patientName,
-                                             const OptionalString& patientNameWithModelType);
-    void CmdSetActivePatientFromOrvaneTalk(const OptionalString& patientName, bool iAmRemote);
-    void CmdGetActivePatient();
-    void CmdUpdatePlayerId(const OptionalString& voicePlayerId);
-    void CmdResponseTrigger(const OptionalString& patientName, const OptionalString& response);
-    void CmdRemoteConnected();
-    void CmdResponseSetup();
-    void CmdResendHololensList();
-    void CmdGetCharactersToLoad(const OptionalString& _deviceId);
-    void CmdGetCharacterClothingOnLoad(const OptionalString& patientNameWithIndex,
-                                       const OptionalString& patientNameWithModelType);
-
-    // Client calls (to every ready client), in declaration order; only a server sends them.
-    void RpcPlayAudioForPatient(const OptionalString& patient, const OptionalString& response);
-    void RpcInitTreatments(bool o2, bool ecg, bool aed, bool iv, bool nrmlSaline, bool aspirin, bool capno, bool ekg12);
-    void RpcSetInactiveAccessories(const OptionalString& patientName, const SentStringArray& inactiveAccessories);
-    void RpcSetCharactersToLoadForDevice(const ByteArray& charactersToLoad, const OptionalString& deviceId);
-    void RpcSetCharactersToLoad(const ByteArray& charactersToLoad);
-    void RpcSetActivePatient(const OptionalString& patientName);
-    void RpcSetClinicalStates(const ByteArray& patientClinicalStates);
-    void RpcUpdateCharacterClothing(const OptionalString& patientName, std::int32_t clothingType);
-    void RpcSetPlayerId(const OptionalString& playerId);
-    void RpcSetMinVol(float minVolume);
-    void RpcChangeModel(const OptionalString& serverMsg);
-    void RpcTreatment(const OptionalString& serverMsg);
-    void RpcPlayAnimation(const OptionalString& serverMsg);
-    void RpcPlayDefib(const OptionalString& patientName);
-    void RpcPlayAudio(const OptionalString& serverMsg);
-    void RpcSetVoiceCommands(const SentStringArray& voiceCommands);
-    void RpcRemoveTreatments();
-    void RpcAllowCharacterToLoad();
-    void RpcHoloStreamSetup(const SentStringArray& deviceName, const SentStringArray& deviceIP);
-    void RpcResponseSetup(const SentStringArray& cannedResponses);
-    void RpcResponseTrigger(const OptionalString& response);
-    void RpcRemoveCharacterItem(const OptionalString& patientName, const OptionalString& item);
-    void RpcAddCharacterItem(const OptionalString& patientName, const OptionalString& item);
-    void RpcTreatmentToLoad(const OptionalString& patientName, const SentStringArray& treatmentsToLoad);
-
-    void VisitReferences(ReferenceVisitor& visit) override { visit(_serverData); }
 
 private:
     static constexpr bool NetworkController::*kFlags[] = {
-        &NetworkController::isECGEnabled,        &NetworkController::isAEDEnabled,
-        &NetworkController::isO2Enabled,         &NetworkController::isIVEnabled,
-        &NetworkController::isAspirinEnabled,    &NetworkController::isNrmlSalineEnabled,
+        &NetworkController::isECGEnabled,         &NetworkController::isAEDEnabled,
+        &NetworkController::isO2Enabled,          &NetworkController::isIVEnabled,
+        &NetworkController::isAspirinEnabled,     &NetworkController::isNrmlSalineEnabled,
         &NetworkController::isCapnographyEnabled, &NetworkController::isEKG12Enabled,
         &NetworkController::isRemoteActive,
     };
@@ -147,15 +172,6 @@ private:
     void SetFlag(int index, bool value);
     // The host the local address is learnt toward (see LocalAddressProbeHost in the source).
     std::string LocalAddressProbeHost() const;
-
-    template <typename... Args> void Command(std::string_view call, const Args&... args) {
-        Send(kClassName, call, RemoteCallKind::Command, args...);
-    }
-    template <typename... Args> void ClientCall(std::string_view call, const Args&... args) {
-        Send(kClassName, call, RemoteCallKind::ClientCall, args...);
-    }
-
-    Ref<ServerData> _serverData;
 };
 
 } // namespace orvane

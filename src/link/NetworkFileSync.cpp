@@ -1,108 +1,93 @@
 #include "link/NetworkFileSync.h"
 
+#include "link/CatalogueReceivers.h"
 #include "platform/device/Log.h"
 #include "platform/legacynet/LegacyNetworkManager.h"
-#include "platform/legacynet/LegacyReader.h"
 #include "platform/legacynet/LegacyScriptTable.h"
-#include "platform/net/RemoteCalls.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kClassName = "NetworkFileSync";
-
-// A client call's receiver: the side guard, then its arguments read in order and dropped; the
-// body is empty on this remote.
-template <typename ReadArguments> LegacyReceiver ClientCallReceiver(ReadArguments readArguments) {
-    return [readArguments](const LegacyInvocation& invocation) {
-        if (!invocation.layer.isClientActive()) {
-            log::Error("{}",
-                       RemoteCalls::WrongSideLine(RemoteCallKind::ClientCall, invocation.call.callName));
-            return;
-        }
-        readArguments(invocation.arguments);
-        LegacyNetworkBehaviour::TargetOf<NetworkFileSync>(invocation);
-    };
+constexpr bool CarriedByTheLegacyLayer(const CatalogueCall& call) {
+    return std::ranges::all_of(call.arguments(), [](const CallArgument& argument) {
+        return argument.type != ArgumentType::Float && argument.type != ArgumentType::Bytes;
+    });
 }
+static_assert(std::ranges::all_of(NetworkFileSync::kCalls.calls, CarriedByTheLegacyLayer),
+              "the legacy layer carries no float or byte[] argument");
 
 NetworkFileSync::CommandObserver& Observer() {
     static NetworkFileSync::CommandObserver observer;
     return observer;
 }
 
-template <typename ReadArguments> LegacyReceiver CommandReceiver(ReadArguments readArguments) {
-    return [readArguments](const LegacyInvocation& invocation) {
-        if (!invocation.layer.isServerActive()) {
-            log::Error("{}", RemoteCalls::WrongSideLine(RemoteCallKind::Command, invocation.call.callName));
-            return;
-        }
-        const Arguments arguments = readArguments(invocation.arguments);
-        LegacyNetworkBehaviour::TargetOf<NetworkFileSync>(invocation);
-        if (Observer())
-            Observer()(invocation.call.callName, arguments, invocation.sender);
-    };
-}
-
-Arguments ReadNothing(LegacyReader&) {
-    return {};
-}
-Arguments ReadMessageAndPaths(LegacyReader& reader) {
-    OptionalString message = reader.ReadString();
-    StringArray paths;
-    for (std::string& path : reader.ReadStringArray())
-        paths.emplace_back(std::move(path));
-    return {std::move(message), OptionalStringArray(std::move(paths))};
-}
-
 } // namespace
 
+ArgumentValue ReadArgument(LegacyReader& reader, ArgumentType type) {
+    switch (type) {
+    case ArgumentType::Bool:
+        return reader.ReadBool();
+    case ArgumentType::Int:
+        return reader.ReadInt();
+    case ArgumentType::String:
+        return OptionalString(reader.ReadString());
+    case ArgumentType::Strings: {
+        StringArray texts;
+        for (std::string& text : reader.ReadStringArray())
+            texts.emplace_back(std::move(text));
+        return OptionalStringArray(std::move(texts));
+    }
+    case ArgumentType::Float:
+    case ArgumentType::Bytes:
+        break;
+    }
+    throw std::logic_error(std::string("the legacy layer carries no ") + std::string(ArgumentTypeName(type)));
+}
+
+void WriteArgument(LegacyWriter& writer, bool value) {
+    writer.WriteBool(value);
+}
+
+void WriteArgument(LegacyWriter& writer, std::int32_t value) {
+    writer.WriteInt(value);
+}
+
+void WriteArgument(LegacyWriter& writer, const OptionalString& value) {
+    writer.WriteString(value ? std::optional<std::string_view>(*value) : std::nullopt);
+}
+
+void WriteArgument(LegacyWriter& writer, const SentStringArray& value) {
+    writer.WriteStringArray(value ? std::optional<std::span<const std::string>>(*value) : std::nullopt);
+}
+
 const CallCatalogue& NetworkFileSync::Catalogue() {
-    using enum ArgumentType;
-    constexpr auto kCommand = RemoteCallKind::Command;
-    constexpr auto kClientCall = RemoteCallKind::ClientCall;
-    static const CallCatalogue catalogue{
-        kClassName,
-        {
-            {"CmdHideProgressDialog", kCommand, {}},
-            {"CmdFileSharingMessage", kCommand, {{"clientMsg", String}, {"filePaths", Strings}}},
-            {"CmdHoloFileSharing", kCommand, {{"clientMsg", String}, {"filePaths", Strings}}},
-            {"CmdFilesReceived", kCommand, {{"filesRecived", Bool}}},
-            {"RpcHoloStartSync", kClientCall, {{"holoIp", String}}},
-            {"RpcHoloFileSharing", kClientCall, {{"serverMsg", String}, {"filePaths", Strings}}},
-            {"RpcFileSharingMessage", kClientCall, {{"serverMsg", String}, {"filePaths", Strings}}},
-            {"RpcUpdateControllerSynced", kClientCall, {{"value", Bool}}},
-            {"RpcReceiveFiles", kClientCall, {{"filePaths", Strings}, {"ip", String}, {"port", Int}}},
-        },
-    };
+    static constexpr CallCatalogue catalogue{kCalls};
     return catalogue;
 }
 
 void NetworkFileSync::RegisterCalls() {
     static const bool registered = [] {
         LegacyRemoteCalls& calls = LegacyRemoteCalls::Shared();
-        const auto command = [&](std::string_view name, std::int32_t id, LegacyReceiver receiver) {
-            calls.Register(LegacyCallKind::Command, kClassName, name, id, std::move(receiver));
-        };
-        const auto clientCall = [&](std::string_view name, std::int32_t id, LegacyReceiver receiver) {
-            calls.Register(LegacyCallKind::ClientCall, kClassName, name, id, std::move(receiver));
-        };
-        command("CmdHideProgressDialog", kCmdHideProgressDialog, CommandReceiver(ReadNothing));
-        command("CmdFileSharingMessage", kCmdFileSharingMessage, CommandReceiver(ReadMessageAndPaths));
-        command("CmdHoloFileSharing", kCmdHoloFileSharing, CommandReceiver(ReadMessageAndPaths));
-        command("CmdFilesReceived", kCmdFilesReceived,
-                CommandReceiver([](LegacyReader& r) { return Arguments{r.ReadBool()}; }));
-        clientCall("RpcHoloStartSync", kRpcHoloStartSync,
-                   ClientCallReceiver([](LegacyReader& r) { r.ReadString(); }));
-        clientCall("RpcHoloFileSharing", kRpcHoloFileSharing, ClientCallReceiver(ReadMessageAndPaths));
-        clientCall("RpcFileSharingMessage", kRpcFileSharingMessage, ClientCallReceiver(ReadMessageAndPaths));
-        clientCall("RpcUpdateControllerSynced", kRpcUpdateControllerSynced,
-                   ClientCallReceiver([](LegacyReader& r) { r.ReadBool(); }));
-        clientCall("RpcReceiveFiles", kRpcReceiveFiles, ClientCallReceiver([](LegacyReader& r) {
-                       r.ReadStringArray();
-                       r.ReadString();
-                       r.ReadInt();
-                   }));
+        for (const CatalogueCall& call : kCalls.calls) {
+            const CatalogueCall* entry = &call;
+            const auto kind =
+                call.kind == RemoteCallKind::Command ? LegacyCallKind::Command : LegacyCallKind::ClientCall;
+            calls.Register(
+                kind, kClassName, call.name, call.legacyId, [entry](const LegacyInvocation& invocation) {
+                    CatalogueReceivers::Receive(
+                        *entry, invocation.layer.isClientActive(), invocation.layer.isServerActive(),
+                        invocation.arguments,
+                        [&]() -> NetworkFileSync& { return TargetOf<NetworkFileSync>(invocation); },
+                        [&](NetworkFileSync&, Arguments& arguments) {
+                            if (entry->kind == RemoteCallKind::Command && Observer())
+                                Observer()(entry->name, arguments, invocation.sender);
+                        });
+                });
+        }
         LegacyScriptTable::Shared().Register(kClassName, kChannel);
         return true;
     }();
@@ -113,85 +98,19 @@ void NetworkFileSync::SetCommandObserver(CommandObserver observer) {
     Observer() = std::move(observer);
 }
 
-bool NetworkFileSync::MaySendCommand(std::string_view callName) const {
+bool NetworkFileSync::MaySend(const CatalogueCall& call) const {
+    if (call.kind == RemoteCallKind::ClientCall) {
+        if (isServerActive())
+            return true;
+        log::Error("RPC Function {} called on client.", call.name);
+        return false;
+    }
     if (!isClientActive()) {
-        log::Error("Command function {} called on server.", callName);
+        log::Error("Command function {} called on server.", call.name);
         return false;
     }
     // A host runs the command's body, empty here, in place of sending it.
     return !isServerActive();
-}
-
-bool NetworkFileSync::MaySendClientCall(std::string_view callName) const {
-    if (!isServerActive()) {
-        log::Error("RPC Function {} called on client.", callName);
-        return false;
-    }
-    return true;
-}
-
-void NetworkFileSync::RpcHoloStartSync(OptionalText holoIp) {
-    if (MaySendClientCall("RpcHoloStartSync"))
-        SendClientCall(kRpcHoloStartSync, "RpcHoloStartSync", kChannel,
-                       [&](LegacyWriter& w) { w.WriteString(holoIp); });
-}
-
-void NetworkFileSync::RpcHoloFileSharing(OptionalText serverMsg, OptionalTexts filePaths) {
-    if (MaySendClientCall("RpcHoloFileSharing"))
-        SendClientCall(kRpcHoloFileSharing, "RpcHoloFileSharing", kChannel, [&](LegacyWriter& w) {
-            w.WriteString(serverMsg);
-            w.WriteStringArray(filePaths);
-        });
-}
-
-void NetworkFileSync::RpcFileSharingMessage(OptionalText serverMsg, OptionalTexts filePaths) {
-    if (MaySendClientCall("RpcFileSharingMessage"))
-        SendClientCall(kRpcFileSharingMessage, "RpcFileSharingMessage", kChannel, [&](LegacyWriter& w) {
-            w.WriteString(serverMsg);
-            w.WriteStringArray(filePaths);
-        });
-}
-
-void NetworkFileSync::RpcUpdateControllerSynced(bool value) {
-    if (MaySendClientCall("RpcUpdateControllerSynced"))
-        SendClientCall(kRpcUpdateControllerSynced, "RpcUpdateControllerSynced", kChannel,
-                       [&](LegacyWriter& w) { w.WriteBool(value); });
-}
-
-void NetworkFileSync::RpcReceiveFiles(OptionalTexts filePaths, OptionalText ip, std::int32_t port) {
-    if (MaySendClientCall("RpcReceiveFiles"))
-        SendClientCall(kRpcReceiveFiles, "RpcReceiveFiles", kChannel, [&](LegacyWriter& w) {
-            w.WriteStringArray(filePaths);
-            w.WriteString(ip);
-            w.WriteInt(port);
-        });
-}
-
-void NetworkFileSync::CmdHideProgressDialog() {
-    if (MaySendCommand("CmdHideProgressDialog"))
-        SendCommand(kCmdHideProgressDialog, "CmdHideProgressDialog", kChannel, [](LegacyWriter&) {});
-}
-
-void NetworkFileSync::CmdFileSharingMessage(OptionalText clientMsg, OptionalTexts filePaths) {
-    if (MaySendCommand("CmdFileSharingMessage"))
-        SendCommand(kCmdFileSharingMessage, "CmdFileSharingMessage", kChannel, [&](LegacyWriter& w) {
-            w.WriteString(clientMsg);
-            w.WriteStringArray(filePaths);
-        });
-}
-
-void NetworkFileSync::CmdHoloFileSharing(OptionalText clientMsg, OptionalTexts filePaths) {
-    if (MaySendCommand("CmdHoloFileSharing"))
-        SendCommand(kCmdHoloFileSharing, "CmdHoloFileSharing", kChannel, [&](LegacyWriter& w) {
-            w.WriteString(clientMsg);
-            w.WriteStringArray(filePaths);
-        });
-}
-
-void NetworkFileSync::CmdFilesReceived(bool filesRecived) {
-    if (MaySendCommand("CmdFilesReceived"))
-        SendCommand(kCmdFilesReceived, "CmdFilesReceived", kChannel,
-                    [&](LegacyWriter& w) { w.WriteBool(filesRecived); });
 }
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "link/NetworkHandler.h"
 
-#include "controls/ResponseManager.h"
+#include "link/LinkEvents.h"
 #include "link/NetworkController.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
@@ -56,6 +56,8 @@ void NetworkHandler::OnConnected() {
     Description->text = kConnectedText;
     Invoke("FadeOutNetworkingPanel", 2.0);
     Invoke("GetResponses", 1.0);
+    if (LinkEvents* events = LinkEvents::In(scene()))
+        events->linkUp.Invoke();
 }
 
 void NetworkHandler::OnDisconnected() {
@@ -65,7 +67,8 @@ void NetworkHandler::OnDisconnected() {
     networkImage->sprite = disconnected;
     FadeInNetworkingPanel();
     Description->text = kDisconnectedText;
-    ClearDataFields();
+    if (LinkEvents* events = LinkEvents::In(scene()))
+        events->linkLost.Invoke();
 }
 
 void NetworkHandler::ShowPanelForFadeIn() {
@@ -111,13 +114,6 @@ void NetworkHandler::GetResponses() {
     }
     if (!asked && state == State::connected)
         Invoke("GetResponses", 0.5);
-}
-
-void NetworkHandler::ClearDataFields() {
-    ResponseManager* board = ResponseManager::Instance();
-    if (!board)
-        throw NullReferenceError("ResponseManager.Instance is not there");
-    board->DeleteButtonsDueToDisconnection();
 }
 
 } // namespace orvane

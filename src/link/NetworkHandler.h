@@ -17,8 +17,10 @@ class Text;
 // The state of the link as the operator sees it: the status panel with its icon and text, which
 // fades in while searching or after a loss and fades out two seconds after each connection. One
 // second after each connection it has every NetworkController ask for the scenario data; on a
-// loss it clears the response board and drops the fade-outs still due from earlier connections,
-// so the panel stays up while the link is down. Main thread only.
+// loss it drops the fade-outs still due from earlier connections, so the panel stays up while the
+// link is down. Each connection and each loss ends, after the panel's steps, with the scene's
+// LinkEvents linkUp / linkLost (the remote's scene clears the response board on a loss). Main
+// thread only.
 class NetworkHandler final : public Component {
 public:
     enum class State { connected = 0, looking = 1, disconnected = 2 };
@@ -51,9 +53,6 @@ public:
     void FadeOutNetworkingPanel();
     // Every NetworkController in the scene asks for the scenario data (only the local player's sends).
     void GetResponses();
-    // The board forgets the lost link's patients and responses: its buttons go and the header shows
-    // the prompt.
-    void ClearDataFields();
 
     const MessageTable& Messages() const override;
     void VisitReferences(ReferenceVisitor& visit) override;

@@ -11,21 +11,31 @@ class NetworkVitals final : public CatalogueBehaviour {
 public:
     static constexpr std::string_view kClassName = "NetworkVitals";
 
+    static constexpr auto kCalls = [] {
+        using enum ArgumentType;
+        constexpr auto kCommand = RemoteCallKind::Command;
+        constexpr auto kClientCall = RemoteCallKind::ClientCall;
+        return CallTable{kClassName, std::to_array<CatalogueCall>({
+                                         {"CmdShowShockPanel", kCommand, {}},
+                                         {"CmdChargingPanel", kCommand, {}},
+                                         {"CmdPressedShock", kCommand, {}},
+                                         {"RpcSetVitals", kClientCall, {{"serverMsg", String}}},
+                                         {"RpcSendWaveform", kClientCall, {{"serverMsg", String}}},
+                                         {"RpcEKG12LoadTime", kClientCall, {{"loadTime", Float}}},
+                                         {"RpcShockDecision", kClientCall, {{"decision", Bool}}},
+                                     })};
+    }();
     static const CallCatalogue& Catalogue();
     static void RegisterRemoteCalls(RemoteCalls& calls);
+
+    // Sends a call of the catalogue (see NetworkController::Send).
+    template <CallName name, typename... Values>
+    requires CatalogueSendable<kCalls, name, Values...>
+    void Send(const Values&... values) { SendCall<kCalls, name>(values...); }
 
     NetworkVitals();
 
     void Awake() override;
-
-    void CmdShowShockPanel();
-    void CmdChargingPanel();
-    void CmdPressedShock();
-    void RpcSetVitals(const OptionalString& serverMsg);
-    void RpcSendWaveform(const OptionalString& serverMsg);
-    void RpcEKG12LoadTime(float loadTime);
-    void RpcShockDecision(bool decision);
-
 };
 
 } // namespace orvane

@@ -27,32 +27,22 @@ const CatalogueCall* CallCatalogue::Find(std::string_view callName) const {
     return it == calls.end() ? nullptr : &*it;
 }
 
-Arguments ReadArguments(NetworkReader& reader, const CatalogueCall& call) {
-    Arguments values;
-    values.reserve(call.arguments.size());
-    for (const CallArgument& argument : call.arguments) {
-        switch (argument.type) {
-        case ArgumentType::Bool:
-            values.emplace_back(reader.ReadBool());
-            break;
-        case ArgumentType::Int:
-            values.emplace_back(reader.ReadInt());
-            break;
-        case ArgumentType::Float:
-            values.emplace_back(reader.ReadFloat());
-            break;
-        case ArgumentType::String:
-            values.emplace_back(reader.ReadString());
-            break;
-        case ArgumentType::Bytes:
-            values.emplace_back(reader.ReadByteArray());
-            break;
-        case ArgumentType::Strings:
-            values.emplace_back(reader.ReadStringArray());
-            break;
-        }
+ArgumentValue ReadArgument(NetworkReader& reader, ArgumentType type) {
+    switch (type) {
+    case ArgumentType::Bool:
+        return reader.ReadBool();
+    case ArgumentType::Int:
+        return reader.ReadInt();
+    case ArgumentType::Float:
+        return reader.ReadFloat();
+    case ArgumentType::String:
+        return reader.ReadString();
+    case ArgumentType::Bytes:
+        return reader.ReadByteArray();
+    case ArgumentType::Strings:
+        return reader.ReadStringArray();
     }
-    return values;
+    throw std::logic_error("unknown argument type");
 }
 
 void WriteArgument(NetworkWriter& writer, bool value) { writer.WriteBool(value); }
@@ -69,7 +59,7 @@ void WriteArgument(NetworkWriter& writer, const ByteArray& value) {
     writer.WriteByteArray(value ? std::optional<std::span<const std::uint8_t>>(*value) : std::nullopt);
 }
 
-void WriteArgument(NetworkWriter& writer, const std::optional<std::vector<std::string>>& value) {
+void WriteArgument(NetworkWriter& writer, const SentStringArray& value) {
     writer.WriteStringArray(value ? std::optional<std::span<const std::string>>(*value) : std::nullopt);
 }
 

@@ -17,10 +17,10 @@ namespace orvane {
 // sized at 226 units per row. `ErrorMessagePanel` shows while the list is visible and no headset
 // names have arrived. It must not sit under the container, whose children are the list's rows.
 //
-// The link hands every headset list to UpdateList, which replaces the records and the buttons
-// (absent names read as "", missing or absent addresses as "", extra addresses are ignored), and
-// calls RemoveDevice when a networked controller object goes away, which removes the buttons and
-// keeps the records. The pick itself lives in SideLoadController and survives both.
+// The remote's scene hands every headset list the link reports to UpdateList, which replaces the
+// records and the buttons (absent names read as "", missing or absent addresses as "", extra
+// addresses are ignored), and calls RemoveDevice when a networked controller object goes away,
+// which removes the buttons and keeps the records. The pick itself lives in SideLoadController and survives both.
 //
 // One per scene: a second manager destroys its own object when it is created. Main thread only.
 //

@@ -26,10 +26,9 @@ TEST(CallCatalogueJsonTest, ListsEveryCallOfBothLayersWithItsIdAndArgumentTypes)
         EXPECT_EQ(call["args"].size(), call["argNames"].size());
     }
     EXPECT_EQ(mainIds.size(), 48u);
-    EXPECT_EQ(legacyIds.at("RpcHoloStartSync"), NetworkFileSync::kRpcHoloStartSync);
-    EXPECT_EQ(legacyIds.at("RpcReceiveFiles"), NetworkFileSync::kRpcReceiveFiles);
-    EXPECT_EQ(legacyIds.at("CmdFilesReceived"), NetworkFileSync::kCmdFilesReceived);
-    EXPECT_EQ(legacyIds.at("CmdHideProgressDialog"), NetworkFileSync::kCmdHideProgressDialog);
+    ASSERT_EQ(legacyIds.size(), 9u);
+    for (const CatalogueCall& call : NetworkFileSync::kCalls.calls)
+        EXPECT_EQ(legacyIds.at(std::string(call.name)), call.legacyId) << call.name;
 }
 
 } // namespace

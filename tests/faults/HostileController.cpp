@@ -325,7 +325,7 @@ private:
         const CallCatalogue* catalogues[] = {&NetworkController::Catalogue(), &NetworkVitals::Catalogue()};
         for (std::int32_t component = 0; component < 2; ++component)
             for (const auto& call : catalogues[component]->calls) {
-                if (call.kind != RemoteCallKind::ClientCall || call.arguments.empty())
+                if (call.kind != RemoteCallKind::ClientCall || call.arguments().empty())
                     continue;
                 const auto id = RemoteCalls::CallId(catalogues[component]->className, call.name);
                 for (const auto& block : BadBlocks())

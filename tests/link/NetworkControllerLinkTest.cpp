@@ -1,8 +1,10 @@
 // The remote's side of the link against a real server in the same process, both scenes pumped
-// by manual clocks over loopback ENet.
+// by manual clocks over loopback ENet. The remote's scene holds the operator controls (which send
+// through the link) and records what its LinkEvents report; nothing connects the two here.
 #include "controls/ControlsScene.h"
 
 #include "link/CatalogueReceivers.h"
+#include "link/LinkEvents.h"
 #include "link/NetworkController.h"
 #include "link/NetworkVitals.h"
 #include "platform/device/DeviceIdentifier.h"
@@ -51,6 +53,30 @@ NetworkManager& AddManager(testing::ManualWorld& world, GameObject& player) {
     return manager;
 }
 
+// What the remote's link reported, in order.
+struct HeardEvents {
+    std::vector<std::vector<std::string>> patientLists; // the names of each list
+    std::vector<std::string> activePatients;
+    std::vector<std::vector<std::string>> responseKeys;
+    std::vector<std::pair<StringArray, StringArray>> headsetLists;
+    int playersGone = 0;
+    LinkEvents& events;
+
+    explicit HeardEvents(Scene& scene) : events(scene.CreateGameObject("LinkEvents").AddComponent<LinkEvents>()) {
+        events.patientList.AddListener([this](const std::shared_ptr<CharactersToLoad>& list) {
+            std::vector<std::string> names;
+            for (const auto& patient : *list->GetPatients())
+                names.push_back(patient->patientName.value_or("<absent>"));
+            patientLists.push_back(names);
+        });
+        events.activePatient.AddListener([this](const std::string& name) { activePatients.push_back(name); });
+        events.responseKeys.AddListener([this](const std::vector<std::string>& keys) { responseKeys.push_back(keys); });
+        events.headsetList.AddListener(
+            [this](const StringArray& names, const StringArray& addresses) { headsetLists.emplace_back(names, addresses); });
+        events.playerGone.AddListener([this] { ++playersGone; });
+    }
+};
+
 std::string Text(const ArgumentValue& value) {
     const auto& text = std::get<OptionalString>(value);
     return text ? *text : "<absent>";
@@ -61,6 +87,7 @@ protected:
     testing::ManualWorld controller;
     NetworkManager& server = AddManager(controller, AddPlayerTemplate(controller.scene));
     testing::ControlsScene remote;
+    HeardEvents heard{remote.scene};
     NetworkManager& client = AddManager(remote.world, AddPlayerTemplate(remote.scene));
     std::vector<ReceivedCommand> commands;
 
@@ -140,56 +167,62 @@ TEST_F(LinkTest, GetResposnsesSendsTheFourRequestsInOrderFromTheLocalPlayerOnly)
     EXPECT_EQ(Text(commands[3].arguments[0]), "<absent>"); // no voice player id learnt
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(commands.size(), 4u);
+
+    heard.events.voicePlayerId = [] { return std::optional<std::string>("voice-7"); };
+    LocalController()->GetResposnses();
+    ASSERT_TRUE(PumpUntil([&] { return commands.size() == 8; }));
+    EXPECT_EQ(Text(commands[7].arguments[0]), "voice-7");
 }
 
-TEST_F(LinkTest, APatientListFillsTheBoardThenTheSelector) {
+TEST_F(LinkTest, APatientListIsReportedDecoded) {
     log::Capture capture;
-    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
-    ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.patientstoload != nullptr; }));
-    EXPECT_THAT(remote.PatientListNames(), ElementsAre("PatientButton:", "PatientButton(Clone):Ann", "PatientButton(Clone):Ben"));
-    ASSERT_NE(remote.responseManager.activePatientCTL, nullptr);
-    EXPECT_EQ(remote.responseManager.activePatientCTL->patientName, "Ann");
-    std::vector<std::string> lines;
-    for (const auto& line : capture.Lines(log::Level::Debug))
-        if (line == "inside set characters to load" || line == "patient manager called" ||
-            line == "response manager called")
-            lines.push_back(line);
-    EXPECT_THAT(lines,
-                ElementsAre("inside set characters to load", "response manager called", "patient manager called"));
+    ServerSideController().Send<"RpcSetCharactersToLoad">(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
+    ASSERT_TRUE(PumpUntil([&] { return !heard.patientLists.empty(); }));
+    EXPECT_THAT(heard.patientLists, ElementsAre(ElementsAre("Ann", "Ben")));
+    EXPECT_TRUE(capture.Contains(log::Level::Debug, "inside set characters to load"));
 }
 
 TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
     log::Capture capture;
-    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}), "someone-else");
-    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}), std::nullopt);
-    auto heard = [&] {
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}), "someone-else");
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}), std::nullopt);
+    auto heardLines = [&] {
         const auto lines = capture.Lines(log::Level::Debug);
         return std::count(lines.begin(), lines.end(), "inside set characters to load for device");
     };
-    ASSERT_TRUE(PumpUntil([&] { return heard() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return heardLines() == 2; }));
     PumpFor(std::chrono::milliseconds(50));
-    EXPECT_FALSE(capture.Contains(log::Level::Debug, "patient manager called"));
-    EXPECT_EQ(remote.responseManager.patientstoload, nullptr);
-    EXPECT_EQ(remote.patientManager.allPatients().size(), 0u);
+    EXPECT_TRUE(heard.patientLists.empty());
 
-    ServerSideController().RpcSetCharactersToLoadForDevice(PatientPayload({{"Ann", "Adult_Male"}}),
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}),
                                                            DeviceIdentifier::Current(Settings::Current()));
-    ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.patientstoload != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return heard.patientLists.size() == 1; }));
 }
 
-TEST_F(LinkTest, AMalformedPayloadEndsTheHandlerBeforeAnythingChanges) {
+TEST_F(LinkTest, AMalformedPayloadEndsTheHandlerBeforeAnythingIsReported) {
     log::Capture capture;
-    ServerSideController().RpcSetCharactersToLoad(std::vector<std::uint8_t>{0x00, 0x01, 0x02});
+    ServerSideController().Send<"RpcSetCharactersToLoad">(std::vector<std::uint8_t>{0x00, 0x01, 0x02});
     ASSERT_TRUE(PumpUntil([&] { return capture.Count(log::Level::Error) + capture.Count(log::Level::Warning) > 0; }));
-    EXPECT_EQ(remote.responseManager.patientstoload, nullptr);
-    EXPECT_EQ(remote.patientManager.allPatients().size(), 0u);
-    EXPECT_FALSE(capture.Contains(log::Level::Debug, "patient manager called"));
+    PumpFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(heard.patientLists.empty());
 }
 
-TEST_F(LinkTest, ResponseKeysRebuildTheBoardAndAPressReachesTheController) {
-    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Anna", "Adult_Male"}}));
-    ServerSideController().RpcResponseSetup(std::vector<std::string>{"HelpMe", "BabyCrying", "Chest Pain"});
-    ASSERT_TRUE(PumpUntil([&] { return remote.responseManager.responseButtons.size() == 2; }));
+TEST_F(LinkTest, TheActivePatientResponseKeysAndHeadsetsAreReported) {
+    ServerSideController().Send<"RpcSetActivePatient">(std::nullopt);
+    ServerSideController().Send<"RpcSetActivePatient">(std::string("Ben"));
+    ServerSideController().Send<"RpcResponseSetup">(std::vector<std::string>{"HelpMe", "", "Chest Pain"});
+    ServerSideController().Send<"RpcHoloStreamSetup">(std::vector<std::string>{"HL-1", "HL-2"}, std::nullopt);
+    ASSERT_TRUE(PumpUntil([&] { return heard.headsetLists.size() == 1; }));
+    EXPECT_THAT(heard.activePatients, ElementsAre("", "Ben"));
+    EXPECT_THAT(heard.responseKeys, ElementsAre(ElementsAre("HelpMe", "", "Chest Pain")));
+    EXPECT_THAT(heard.headsetLists[0].first, ElementsAre("HL-1", "HL-2"));
+    EXPECT_TRUE(heard.headsetLists[0].second.empty()) << "an absent address array arrives empty";
+}
+
+TEST_F(LinkTest, APressOnTheBoardReachesTheController) {
+    remote.responseManager.SetPatientsToLoad(testing::Patients({{"Anna", "Adult_Male"}}));
+    remote.responseManager.SetResponses({"HelpMe", "BabyCrying", "Chest Pain"});
+    ASSERT_EQ(remote.responseManager.responseButtons.size(), 2u);
     EXPECT_THAT(remote.ButtonLabels(), ElementsAre("Help Me", "Chest Pain"));
 
     commands.clear();
@@ -202,8 +235,10 @@ TEST_F(LinkTest, ResponseKeysRebuildTheBoardAndAPressReachesTheController) {
 }
 
 TEST_F(LinkTest, PickingAPatientTellsTheControllerWithIAmRemoteTrue) {
-    ServerSideController().RpcSetCharactersToLoad(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Baby_Male"}}));
-    ASSERT_TRUE(PumpUntil([&] { return remote.patientManager.allPatients().size() == 2; }));
+    remote.responseManager.SetPatientsToLoad(testing::Patients({{"Ann", "Adult_Male"}, {"Ben", "Baby_Male"}}));
+    remote.patientManager.InitializePatientPanel({"Ann", "Ben"});
+    ASSERT_EQ(remote.patientManager.allPatients().size(), 2u);
+    PumpFor(std::chrono::milliseconds(20));
     commands.clear();
     ASSERT_TRUE(remote.patientManager.allPatients()[1]->GetComponent<Button>()->Press());
     ASSERT_TRUE(PumpUntil([&] { return CommandCount("CmdSetActivePatientFromOrvaneTalk") == 1; }));
@@ -240,13 +275,14 @@ TEST_F(LinkTest, ACallOfTheOtherSidesKindLogsTheGuardLineAndRunsNothing) {
     EXPECT_FALSE(capture.Contains(log::Level::Warning, "Dropped call"));
     EXPECT_TRUE(commands.empty()) << "the remote ran no command";
     EXPECT_FALSE(capture.Contains(log::Level::Debug, "inside set characters to load"));
-    EXPECT_EQ(remote.responseManager.patientstoload, nullptr);
+    EXPECT_TRUE(heard.patientLists.empty());
 }
 
-TEST_F(LinkTest, LosingTheLinkRemovesThePlayerObjects) {
+TEST_F(LinkTest, LosingTheLinkRemovesThePlayerObjectsAndSaysSo) {
     server.StopServer();
     ASSERT_TRUE(PumpUntil([&] { return LocalController() == nullptr; }, std::chrono::seconds(8)));
     EXPECT_TRUE(remote.scene.FindObjectsOfType<NetworkController>().empty());
+    EXPECT_EQ(heard.playersGone, 1);
 }
 
 } // namespace

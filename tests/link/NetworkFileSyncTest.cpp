@@ -91,15 +91,15 @@ TEST(NetworkFileSyncTest, SendersRefuseTheWrongSideWithTheirTexts) {
     log::Capture capture;
     Side lone; // neither client nor server active
     NetworkFileSync& f = *lone.fileSync;
-    f.RpcHoloStartSync("10.0.0.2");
-    f.RpcHoloFileSharing("m", std::nullopt);
-    f.RpcFileSharingMessage("m", std::nullopt);
-    f.RpcUpdateControllerSynced(true);
-    f.RpcReceiveFiles(std::nullopt, "10.0.0.2", 1);
-    f.CmdHideProgressDialog();
-    f.CmdFileSharingMessage("m", std::nullopt);
-    f.CmdHoloFileSharing("m", std::nullopt);
-    f.CmdFilesReceived(true);
+    f.Send<"RpcHoloStartSync">("10.0.0.2");
+    f.Send<"RpcHoloFileSharing">("m", std::nullopt);
+    f.Send<"RpcFileSharingMessage">("m", std::nullopt);
+    f.Send<"RpcUpdateControllerSynced">(true);
+    f.Send<"RpcReceiveFiles">(std::nullopt, "10.0.0.2", 1);
+    f.Send<"CmdHideProgressDialog">();
+    f.Send<"CmdFileSharingMessage">("m", std::nullopt);
+    f.Send<"CmdHoloFileSharing">("m", std::nullopt);
+    f.Send<"CmdFilesReceived">(true);
     EXPECT_THAT(capture.Lines(log::Level::Error),
                 ::testing::ElementsAre("RPC Function RpcHoloStartSync called on client.",
                                        "RPC Function RpcHoloFileSharing called on client.",
@@ -120,8 +120,8 @@ TEST(NetworkFileSyncTest, AHostRunsACommandInPlaceOfSendingIt) {
     ASSERT_TRUE(host.manager->StartClient());
     host.identity->hasAuthority = true;
     // Not yet connected: a send would be refused with a warning; the host sends nothing at all.
-    host.fileSync->CmdFilesReceived(true);
-    host.fileSync->CmdHideProgressDialog();
+    host.fileSync->Send<"CmdFilesReceived">(true);
+    host.fileSync->Send<"CmdHideProgressDialog">();
     EXPECT_EQ(capture.Count(log::Level::Warning) + capture.Count(log::Level::Error), 0u);
 }
 
@@ -129,7 +129,7 @@ TEST(NetworkFileSyncTest, ReceiversRefuseTheWrongSideBeforeReadingAnything) {
     log::Capture capture;
     Side lone;
     const Bytes arguments = {0x00, 0x00};
-    for (std::int32_t id : {NetworkFileSync::kRpcReceiveFiles, NetworkFileSync::kCmdFilesReceived}) {
+    for (std::int32_t id : {2128632687, 1341353683}) { // RpcReceiveFiles, CmdFilesReceived
         const LegacyRemoteCall* call = LegacyRemoteCalls::Shared().Find(id);
         ASSERT_NE(call, nullptr);
         LegacyReader reader(arguments);
@@ -145,13 +145,13 @@ TEST(NetworkFileSyncTest, SendersRaiseTheLayersErrorForWhatTheWireCannotCarry) {
     Side server;
     ASSERT_TRUE(server.manager->StartServer());
     try {
-        server.fileSync->RpcHoloStartSync(std::string(32768, 'x'));
+        server.fileSync->Send<"RpcHoloStartSync">(std::string(32768, 'x'));
         ADD_FAILURE() << "no error";
     } catch (const LegacyWriteError& error) {
         EXPECT_STREQ(error.what(), "Serialize(string) too long: 32768");
     }
     const std::vector<std::string> tooMany(65536);
-    EXPECT_THROW(server.fileSync->RpcReceiveFiles(tooMany, "10.0.0.2", 1), LegacyWriteError);
+    EXPECT_THROW(server.fileSync->Send<"RpcReceiveFiles">(tooMany, "10.0.0.2", 1), LegacyWriteError);
 }
 
 // A raw transport client sees the server's bytes exactly as a controller's peer would.
@@ -165,8 +165,8 @@ TEST(NetworkFileSyncTest, ClientCallsGoOutInTheLegacyLayout) {
     ASSERT_TRUE(peer) << peer.Error();
     ASSERT_TRUE(PumpUntil({&server.world}, [&] { return server.manager->serverConnectionCount() == 1; }));
 
-    server.fileSync->RpcReceiveFiles(std::nullopt, "10.0.0.2", 0);
-    server.fileSync->RpcHoloStartSync(std::nullopt);
+    server.fileSync->Send<"RpcReceiveFiles">(std::nullopt, "10.0.0.2", 0);
+    server.fileSync->Send<"RpcHoloStartSync">(std::nullopt);
     // Connected, the script table, and the two calls.
     ASSERT_TRUE(received.WaitForCount(4));
     const std::vector<TransportEvent> events = received.Items();
@@ -226,12 +226,12 @@ TEST_F(FileSyncLinkTest, TheFiveClientCallsAreReadAndChangeNothing) {
     const std::size_t objects = client.world.scene.rootCount();
     const std::vector<std::string> paths = {"a.mp4", "b/\xC3\xA9.json", ""};
 
-    server.fileSync->RpcHoloStartSync(std::nullopt);
-    server.fileSync->RpcHoloFileSharing("offer", paths);
-    server.fileSync->RpcFileSharingMessage(std::nullopt, std::nullopt);
-    server.fileSync->RpcUpdateControllerSynced(true);
-    server.fileSync->RpcReceiveFiles(std::nullopt, "10.0.0.2", 0);
-    server.fileSync->RpcReceiveFiles(paths, std::nullopt, -1);
+    server.fileSync->Send<"RpcHoloStartSync">(std::nullopt);
+    server.fileSync->Send<"RpcHoloFileSharing">("offer", paths);
+    server.fileSync->Send<"RpcFileSharingMessage">(std::nullopt, std::nullopt);
+    server.fileSync->Send<"RpcUpdateControllerSynced">(true);
+    server.fileSync->Send<"RpcReceiveFiles">(std::nullopt, "10.0.0.2", 0);
+    server.fileSync->Send<"RpcReceiveFiles">(paths, std::nullopt, -1);
     serverSentinel.RpcDone();
     ASSERT_TRUE(PumpUntilDone(clientSentinel));
 
@@ -244,7 +244,7 @@ TEST_F(FileSyncLinkTest, ACallForAnObjectWithoutTheClassFailsWithACastError) {
     client.world.scene.Destroy(client.fileSync->gameObject());
     GameObject& other = client.world.scene.CreateGameObject("NotFileSync");
     other.AddComponent<LegacyNetworkIdentity>().netId = kNetId;
-    server.fileSync->RpcUpdateControllerSynced(false);
+    server.fileSync->Send<"RpcUpdateControllerSynced">(false);
     ASSERT_TRUE(PumpUntil({&server.world, &client.world},
                           [&] { return capture.Contains(log::Level::Error, "cast error"); }));
     EXPECT_TRUE(

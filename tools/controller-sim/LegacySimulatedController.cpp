@@ -12,13 +12,12 @@ namespace {
 
 constexpr std::string_view kClassName = "NetworkFileSync";
 
-NetworkFileSync::OptionalText TextAt(const Arguments& arguments, std::size_t index) {
-    const OptionalString& text = std::get<OptionalString>(arguments.at(index));
-    return text ? NetworkFileSync::OptionalText(*text) : std::nullopt;
+const OptionalString& TextAt(const Arguments& arguments, std::size_t index) {
+    return std::get<OptionalString>(arguments.at(index));
 }
 
 // The scenario's strings are never absent one by one, only the whole array.
-std::optional<std::vector<std::string>> TextsAt(const Arguments& arguments, std::size_t index) {
+SentStringArray TextsAt(const Arguments& arguments, std::size_t index) {
     const OptionalStringArray& texts = std::get<OptionalStringArray>(arguments.at(index));
     if (!texts)
         return std::nullopt;
@@ -26,10 +25,6 @@ std::optional<std::vector<std::string>> TextsAt(const Arguments& arguments, std:
     for (const OptionalString& text : *texts)
         values.push_back(text.value_or(""));
     return values;
-}
-
-NetworkFileSync::OptionalTexts View(const std::optional<std::vector<std::string>>& texts) {
-    return texts ? NetworkFileSync::OptionalTexts(*texts) : std::nullopt;
 }
 
 } // namespace
@@ -120,17 +115,17 @@ void LegacySimulatedController::Run(const ScenarioEvent& event) {
 
 void LegacySimulatedController::SendFileSync(const std::string& call, const Arguments& arguments) {
     NetworkFileSync& sync = *fileSync;
-    if (call == "RpcHoloStartSync") {
-        sync.RpcHoloStartSync(TextAt(arguments, 0));
-    } else if (call == "RpcHoloFileSharing") {
-        sync.RpcHoloFileSharing(TextAt(arguments, 0), View(TextsAt(arguments, 1)));
-    } else if (call == "RpcFileSharingMessage") {
-        sync.RpcFileSharingMessage(TextAt(arguments, 0), View(TextsAt(arguments, 1)));
-    } else if (call == "RpcUpdateControllerSynced") {
-        sync.RpcUpdateControllerSynced(std::get<bool>(arguments.at(0)));
-    } else if (call == "RpcReceiveFiles") {
-        sync.RpcReceiveFiles(View(TextsAt(arguments, 0)), TextAt(arguments, 1),
-                             std::get<std::int32_t>(arguments.at(2)));
+    if (IsCall<NetworkFileSync::kCalls, "RpcHoloStartSync">(call)) {
+        sync.Send<"RpcHoloStartSync">(TextAt(arguments, 0));
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcHoloFileSharing">(call)) {
+        sync.Send<"RpcHoloFileSharing">(TextAt(arguments, 0), TextsAt(arguments, 1));
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcFileSharingMessage">(call)) {
+        sync.Send<"RpcFileSharingMessage">(TextAt(arguments, 0), TextsAt(arguments, 1));
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcUpdateControllerSynced">(call)) {
+        sync.Send<"RpcUpdateControllerSynced">(std::get<bool>(arguments.at(0)));
+    } else if (IsCall<NetworkFileSync::kCalls, "RpcReceiveFiles">(call)) {
+        sync.Send<"RpcReceiveFiles">(TextsAt(arguments, 0), TextAt(arguments, 1),
+                                     std::get<std::int32_t>(arguments.at(2)));
     }
 }
 

@@ -251,12 +251,12 @@ private:
         }
         event.call = *name;
         for (const auto& [key, value] : table) {
-            const bool isArgument = std::any_of(call->arguments.begin(), call->arguments.end(),
-                                                [&](const CallArgument& a) { return a.name == key.str(); });
+            const bool isArgument = std::ranges::any_of(call->arguments(),
+                                                        [&](const CallArgument& a) { return a.name == key.str(); });
             if (!isArgument && key.str() != "at" && key.str() != "action" && key.str() != "call")
                 Fail(value, fmt::format("fileSync event: {} takes no argument '{}'", *name, key.str()));
         }
-        for (const CallArgument& argument : call->arguments)
+        for (const CallArgument& argument : call->arguments())
             event.arguments.push_back(ReadFileSyncArgument(table, argument));
     }
 

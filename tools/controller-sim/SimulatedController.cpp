@@ -73,27 +73,27 @@ void SimulatedController::OnCommand(NetworkBehaviour& target, const CallCatalogu
 
 void SimulatedController::Serve(NetworkController& sender, std::string_view call,
                                 const Arguments& arguments) {
-    if (call == "CmdGetCharactersToLoad") {
-        sender.RpcSetCharactersToLoad(PatientPayload(patients));
-    } else if (call == "CmdResponseSetup") {
-        sender.RpcResponseSetup(responses);
-    } else if (call == "CmdResendHololensList") {
+    if (IsCall<NetworkController::kCalls, "CmdGetCharactersToLoad">(call)) {
+        sender.Send<"RpcSetCharactersToLoad">(PatientPayload(patients));
+    } else if (IsCall<NetworkController::kCalls, "CmdResponseSetup">(call)) {
+        sender.Send<"RpcResponseSetup">(responses);
+    } else if (IsCall<NetworkController::kCalls, "CmdResendHololensList">(call)) {
         std::vector<std::string> names, addresses;
         for (const ScenarioHeadset& headset : headsets) {
             names.push_back(headset.name);
             addresses.push_back(headset.address);
         }
-        sender.RpcHoloStreamSetup(names, addresses);
-    } else if (call == "CmdSetActivePatientFromOrvaneTalk") {
-        sender.RpcSetActivePatient(StringAt(arguments, 0));
-    } else if (call == "CmdRemoteConnected") {
+        sender.Send<"RpcHoloStreamSetup">(names, addresses);
+    } else if (IsCall<NetworkController::kCalls, "CmdSetActivePatientFromOrvaneTalk">(call)) {
+        sender.Send<"RpcSetActivePatient">(StringAt(arguments, 0));
+    } else if (IsCall<NetworkController::kCalls, "CmdRemoteConnected">(call)) {
         sender.NetworkisRemoteActive(true);
-    } else if (call == "CmdResponseTrigger") {
+    } else if (IsCall<NetworkController::kCalls, "CmdResponseTrigger">(call)) {
         const OptionalString& patient = StringAt(arguments, 0);
         const OptionalString& response = StringAt(arguments, 1);
         log::Debug("controller-sim: response \"{}\" for patient \"{}\".", response.value_or(""),
                    patient.value_or(""));
-        sender.RpcPlayAudioForPatient(patient, response);
+        sender.Send<"RpcPlayAudioForPatient">(patient, response);
     }
 }
 
@@ -148,7 +148,7 @@ void SimulatedController::SendPatients(std::vector<std::uint8_t> payload) {
         log::Debug("controller-sim: no client to send the patient list to.");
         return;
     }
-    players.front()->RpcSetCharactersToLoad(std::move(payload));
+    players.front()->Send<"RpcSetCharactersToLoad">(std::move(payload));
 }
 
 std::vector<NetworkController*> SimulatedController::Players() const {

@@ -1,7 +1,7 @@
 #include "platform/device/SettingsSchema.h"
 
-#include "platform/net/InterfaceSelection.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/InterfaceSelection.h"
+#include "platform/address/NetworkUri.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/NetResult.h"
+#include "platform/address/NetResult.h"
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,7 @@
 
 #include "platform/legacynet/LegacyMessage.h"
 #include "platform/legacynet/LegacyScript.h"
-#include "platform/net/NetResult.h"
+#include "platform/address/NetResult.h"
 
 #include <span>
 #include <string>

@@ -6,7 +6,7 @@
 #include "platform/legacynet/LegacyNetworkIdentity.h"
 #include "platform/legacynet/LegacyScriptTable.h"
 #include "platform/legacynet/LegacyWriter.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 #include "platform/runtime/Scene.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "platform/net/Channel.h"
 #include "platform/net/ConnectionId.h"
 #include "platform/net/Ipv4Endpoint.h"
-#include "platform/net/NetResult.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetResult.h"
+#include "platform/address/NetworkUri.h"
 #include "platform/net/TransportEvent.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/NetResult.h"
+#include "platform/address/NetResult.h"
 #include "platform/net/NetworkMessage.h"
 #include "platform/net/NetworkReadError.h"
 #include "platform/net/RemoteCalls.h"

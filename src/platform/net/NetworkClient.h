@@ -2,7 +2,7 @@
 
 #include "platform/net/EnetTransport.h"
 #include "platform/net/MessageCodec.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 #include "platform/net/SpawnedObjects.h"
 #include "platform/runtime/MainThreadBinding.h"
 #include "platform/runtime/Ref.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/Ipv4Endpoint.h"
-#include "platform/net/NetResult.h"
+#include "platform/address/NetResult.h"
 
 #include <cstdint>
 #include <functional>

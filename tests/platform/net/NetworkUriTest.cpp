@@ -1,4 +1,4 @@
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "Inbox.h"
 #include "platform/net/DiscoveryDatagram.h"
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
 // The controller simulator as a process, on loopback, against clients built from the remote's own
-// networking library and player template in this process.
+// networking library and player template in this process (the remote's controls connected to its
+// link as the remote's scene connects them).
 #include "PlayerTemplate.h"
 #include "SimulatedController.h"
 #include "SimulatorProcess.h"
+#include "app/RemoteLinkWiring.h"
 #include "controls/ControlsScene.h"
+#include "link/LinkEvents.h"
 #include "link/NetworkController.h"
 #include "platform/device/Settings.h"
 #include "platform/net/DiscoveryDatagram.h"
@@ -128,6 +131,7 @@ TEST_F(ControllerSimTest, ServesTheRemotesRequestsAndLogsThem) {
     Simulator sim(kPatients);
     ASSERT_TRUE(sim.listening);
     testing::ControlsScene remote;
+    RemoteLinkWiring::Connect(remote.scene.CreateGameObject("LinkEvents").AddComponent<LinkEvents>());
     Client client(remote.world);
     ASSERT_TRUE(client.Connect(sim.uri()));
 
@@ -151,8 +155,8 @@ TEST_F(ControllerSimTest, ServesTheRemotesRequestsAndLogsThem) {
               (std::vector<std::string>{"BabyCrying", "HelpMe", "Chest Pain"}));
     EXPECT_FALSE(remote.responseManager.responseButtons.empty());
 
-    client.Player()->CmdResponseTrigger(std::string("Ann Adams"), std::string("I can't breathe"));
-    client.Player()->CmdSetActivePatientFromOrvaneTalk(std::string("Ben Brown"), true);
+    client.Player()->Send<"CmdResponseTrigger">(std::string("Ann Adams"), std::string("I can't breathe"));
+    client.Player()->Send<"CmdSetActivePatientFromOrvaneTalk">(std::string("Ben Brown"), true);
 
     std::optional<Json> connect =
         sim.WaitForEvent([](const Json& event) { return event["event"] == "connect"; });
@@ -248,6 +252,7 @@ action = "dropClients"
 )");
     ASSERT_TRUE(sim.listening);
     testing::ControlsScene remote;
+    RemoteLinkWiring::Connect(remote.scene.CreateGameObject("LinkEvents").AddComponent<LinkEvents>());
     Client client(remote.world);
     ASSERT_TRUE(client.Connect(sim.uri()));
     auto firstPatient = [&]() -> std::string {

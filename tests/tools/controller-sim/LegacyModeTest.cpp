@@ -90,9 +90,9 @@ TEST_F(LegacyModeTest, LogsConnectionsAndCommandsAndDropsClients) {
     ASSERT_TRUE(PumpUntil([&] { return manager.isClientConnected(); }));
 
     const std::vector<std::string> paths{"a.mp4", "b.mp4"};
-    fileSync.CmdFileSharingMessage("ready", paths);
-    fileSync.CmdFilesReceived(true);
-    fileSync.CmdHideProgressDialog();
+    fileSync.Send<"CmdFileSharingMessage">("ready", paths);
+    fileSync.Send<"CmdFilesReceived">(true);
+    fileSync.Send<"CmdHideProgressDialog">();
     const auto commands = [&] {
         std::vector<Json> found;
         for (const Json& line : Events())

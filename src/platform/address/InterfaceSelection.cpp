@@ -1,4 +1,4 @@
-#include "platform/net/InterfaceSelection.h"
+#include "platform/address/InterfaceSelection.h"
 
 #include <algorithm>
 #include <fmt/format.h>

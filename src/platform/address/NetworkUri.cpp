@@ -1,6 +1,6 @@
-#include "platform/net/NetworkUri.h"
+#include "platform/address/NetworkUri.h"
 
-#include "platform/net/HostPort.h"
+#include "platform/address/HostPort.h"
 
 #include <algorithm>
 #include <charconv>

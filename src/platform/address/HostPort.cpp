@@ -1,4 +1,4 @@
-#include "platform/net/HostPort.h"
+#include "platform/address/HostPort.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
