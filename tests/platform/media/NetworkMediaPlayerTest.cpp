@@ -4,6 +4,7 @@
 #include "platform/device/Log.h"
 #include "platform/device/Settings.h"
 #include "platform/media/MisbehavingPortal.h"
+#include "platform/media/VideoFolder.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "tools/headset-sim/ChildProcess.h"
 
@@ -95,31 +96,7 @@ public:
     InstalledSettings& operator=(const InstalledSettings&) = delete;
 };
 
-// A folder of the test's own for the videos it makes, removed at its end.
-class VideoFolder {
-public:
-    VideoFolder()
-        : _path(std::filesystem::temp_directory_path() /
-                ("orvane-media-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(_path);
-    }
-    ~VideoFolder() { std::filesystem::remove_all(_path); }
-    VideoFolder(const VideoFolder&) = delete;
-    VideoFolder& operator=(const VideoFolder&) = delete;
-
-    std::string operator/(const char* name) const { return (_path / name).string(); }
-
-    // Runs the ffmpeg CLI on `arguments`; true when it made its output.
-    static bool Ffmpeg(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {ORVANE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"});
-        test::ChildProcess ffmpeg(arguments);
-        return ffmpeg.Started() && ffmpeg.Wait(std::chrono::seconds(60)) == 0;
-    }
-
-private:
-    std::filesystem::path _path;
-};
+using test::VideoFolder;
 
 class NetworkMediaPlayerTest : public ::testing::Test {
 protected:
@@ -663,7 +640,7 @@ TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvFilesAndMp4StreamsArePlayed) {
     for (const char* name : {"clip.ts", "clip.mkv"})
         ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=0.5",
                                          "-c:v", "libx264", "-preset", "ultrafast", folder / name}));
-    test::MisbehavingPortal flvPortal(test::PortalFault::FlvFile, MediumClip(), TestVideo("testvid1.flv"));
+    test::MisbehavingPortal flvPortal(test::PortalFault::File, MediumClip(), TestVideo("testvid1.flv"));
     ASSERT_GT(flvPortal.Port(), 0);
     for (const Case& c : {Case{folder / "clip.ts", "the file is mpegts, not MP4 or FLV"},
                           Case{folder / "clip.mkv", "the file is matroska,webm, not MP4 or FLV"},
