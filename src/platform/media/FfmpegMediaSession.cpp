@@ -2,6 +2,7 @@
 
 #include "platform/device/Log.h"
 #include "platform/media/FfmpegLog.h"
+#include "platform/media/MediaInput.h"
 #include "platform/media/MediaPresenter.h"
 #include "platform/media/StereoResampler.h"
 #include "platform/media/StreamDecoder.h"
@@ -39,6 +40,9 @@ struct PacketDeleter {
 };
 struct FrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct ConnectionCloser {
+    void operator()(AVIOContext* connection) const { avio_closep(&connection); }
 };
 
 // What the player reads through: the headsets' streams over http(s) (FFmpeg's https runs over tls
@@ -89,11 +93,6 @@ public:
         : _session(session), _live(FfmpegMediaSession::IsNetworkSource(session._source)),
           _shownSource(StripUrlUserInfo(session._source)) {}
 
-    ~MediaSessionRun() {
-        avformat_close_input(&_format);
-        avio_closep(&_io); // opened by us, so not closed with the format
-    }
-
     void Run() {
         if (!OpenSource() || !ReadHeader() || !OpenDecoders())
             return;
@@ -136,7 +135,7 @@ private:
     }
 
     // FFmpeg's result, or the error that cut its reading short when it made do with what had come
-    // (a header that stalls halfway is "opened" with its first half).
+    // (a stream-info probe that stalls halfway ends with what it has).
     int Outcome(int result) const { return result < 0 ? result : std::min(_io->error, 0); }
 
     void FailTooLarge(PictureSize picture) {
@@ -166,8 +165,11 @@ private:
         }
         AllowIo(_session._timeouts.open);
         const AVIOInterruptCB interrupt{&MediaSessionRun::Interrupt, &_session};
-        const int result = avio_open2(&_io, _session._source.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+        AVIOContext* connection = nullptr;
+        const int result =
+            avio_open2(&connection, _session._source.c_str(), AVIO_FLAG_READ, &interrupt, &options);
         av_dict_free(&options);
+        _io.reset(connection);
         if (result < 0) {
             // FFmpeg tells a redirect it does not follow no better than an answer that is no HTTP.
             const bool redirectOrNoHttp = _live && result == AVERROR(EIO) && !TimedOut();
@@ -183,10 +185,11 @@ private:
     }
 
     // Finds the container from the first bytes (MP4, or for files also FLV), reads its header and, if
-    // needed, probes the streams.
+    // needed, probes the streams. A live stream is read in pieces (MediaInput), each by a demuxer of
+    // this container with these options.
     bool ReadHeader() {
         const AVInputFormat* container = nullptr;
-        int result = av_probe_input_buffer2(_io, &container, _session._source.c_str(), nullptr, 0, 0);
+        int result = av_probe_input_buffer2(_io.get(), &container, _session._source.c_str(), nullptr, 0, 0);
         if (result < 0) {
             Fail("cannot open: " + Reason(result, _session._timeouts.open));
             return false;
@@ -196,13 +199,6 @@ private:
                              _live ? "MP4" : "MP4 or FLV"));
             return false;
         }
-        _format = avformat_alloc_context();
-        if (!_format) {
-            Fail("out of memory");
-            return false;
-        }
-        _format->pb = _io;
-        _format->interrupt_callback = {&MediaSessionRun::Interrupt, &_session};
         AVDictionary* options = nullptr;
         // For whatever the demuxer might open itself.
         av_dict_set(&options, "protocol_whitelist", _live ? kNetworkProtocols : kFileProtocols, 0);
@@ -212,7 +208,9 @@ private:
             av_dict_set(&options, "analyzeduration", "200000", 0);
             av_dict_set(&options, "fpsprobesize", "0", 0);
         }
-        result = Outcome(avformat_open_input(&_format, _session._source.c_str(), container, &options));
+        result = _input.Open(
+            *_io, {*container, _session._source, options, {&MediaSessionRun::Interrupt, &_session}},
+            _live ? MediaInput::InPieces::Yes : MediaInput::InPieces::No);
         av_dict_free(&options);
         if (result < 0) {
             Fail("cannot open: " + Reason(result, _session._timeouts.open));
@@ -220,14 +218,15 @@ private:
         }
         if (!VideoFits())
             return false;
-        if (!_live || !StreamsDescribed(*_format)) {
+        AVFormatContext& format = _input.Format();
+        if (!_live || !StreamsDescribed(format)) {
             // The probe decodes pictures: none of more pixels than the limit allows.
-            std::vector<AVDictionary*> decoderOptions(_format->nb_streams, nullptr);
+            std::vector<AVDictionary*> decoderOptions(format.nb_streams, nullptr);
             for (AVDictionary*& each : decoderOptions)
                 av_dict_set_int(
                     &each, "max_pixels",
                     std::int64_t{_session._largestPicture.width} * _session._largestPicture.height, 0);
-            result = Outcome(avformat_find_stream_info(_format, decoderOptions.data()));
+            result = Outcome(avformat_find_stream_info(&format, decoderOptions.data()));
             for (AVDictionary*& each : decoderOptions)
                 av_dict_free(&each);
             if (result < 0) {
@@ -242,10 +241,11 @@ private:
     // False, with the error line, when the pictures of the video to play are larger than the limit,
     // as far as the header (or the probe) tells their size.
     bool VideoFits() {
-        const int video = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        AVFormatContext& format = _input.Format();
+        const int video = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (video < 0)
             return true;
-        const AVCodecParameters& parameters = *_format->streams[video]->codecpar;
+        const AVCodecParameters& parameters = *format.streams[video]->codecpar;
         const PictureSize picture{parameters.width, parameters.height};
         if (picture.FitsIn(_session._largestPicture))
             return true;
@@ -254,24 +254,25 @@ private:
     }
 
     bool OpenDecoders() {
+        AVFormatContext& format = _input.Format();
         DecodeLatency latency = _live ? DecodeLatency::Low : DecodeLatency::Normal;
         std::string error;
-        int video = av_find_best_stream(_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (video >= 0 && !_video.Open(*_format->streams[video], latency, _session._largestPicture, error)) {
+        int video = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video >= 0 && !_video.Open(*format.streams[video], latency, _session._largestPicture, error)) {
             Fail(error);
             return false;
         }
-        int audio = av_find_best_stream(_format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
-        if (audio >= 0 && !_audio.Open(*_format->streams[audio], latency, _session._largestPicture, error))
+        int audio = av_find_best_stream(&format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+        if (audio >= 0 && !_audio.Open(*format.streams[audio], latency, _session._largestPicture, error))
             log::Warning("NetworkMediaPlayer: {}: playing without sound: {}", _shownSource, error);
         if (!_video.IsOpen() && !_audio.IsOpen()) {
             Fail("no video or audio to play");
             return false;
         }
-        for (unsigned i = 0; i < _format->nb_streams; ++i) {
+        for (unsigned i = 0; i < format.nb_streams; ++i) {
             bool used =
                 static_cast<int>(i) == _video.StreamIndex() || static_cast<int>(i) == _audio.StreamIndex();
-            _format->streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+            format.streams[i]->discard = used ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         }
         return true;
     }
@@ -288,7 +289,7 @@ private:
                 AllowIo(_session._timeouts.stall);
             else
                 _session._ioDeadline = INT64_MAX;
-            int result = av_read_frame(_format, packet.get());
+            int result = _input.ReadFrame(*packet);
             // A packet cut short by the abort is neither decoded nor complained about.
             if (Aborted())
                 return;
@@ -358,7 +359,7 @@ private:
         if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
             return 0;
         return static_cast<double>(frame.best_effort_timestamp) *
-               av_q2d(_format->streams[streamIndex]->time_base);
+               av_q2d(_input.Format().streams[streamIndex]->time_base);
     }
 
     // Queued for the presenter, which shows each picture and plays each sound when it is due.
@@ -375,8 +376,8 @@ private:
     FfmpegMediaSession& _session;
     const bool _live;
     const std::string _shownSource;
-    AVIOContext* _io = nullptr;
-    AVFormatContext* _format = nullptr;
+    std::unique_ptr<AVIOContext, ConnectionCloser> _io; // before _input: closed after its demuxers
+    MediaInput _input;
     StreamDecoder _video;
     StreamDecoder _audio;
     StereoResampler _resampler;

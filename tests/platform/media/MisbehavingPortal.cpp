@@ -81,8 +81,8 @@ std::string_view PortalFaultName(PortalFault fault) {
         return "redirect to another host";
     case PortalFault::HlsPlaylist:
         return "HLS playlist with a segment on another host";
-    case PortalFault::FlvFile:
-        return "FLV instead of MP4";
+    case PortalFault::File:
+        return "a file's bytes";
     }
     return "?";
 }
@@ -202,7 +202,7 @@ void MisbehavingPortal::Answer(int connection) {
                     std::to_string(playlist.size()) + "\r\nConnection: close\r\n\r\n" + playlist);
         return;
     }
-    case PortalFault::FlvFile: {
+    case PortalFault::File: {
         std::ostringstream video;
         video << std::ifstream(_detail, std::ios::binary).rdbuf();
         if (SendAll(connection, kStreamHeaders) && SendAll(connection, video.str()))

@@ -25,7 +25,8 @@
 //                      then the connection closes.
 //   Redirect:          "302 Found" to `detail`, an address.
 //   HlsPlaylist:       "200 OK" and an HLS playlist whose one segment is `detail`, an address.
-//   FlvFile:           "200 OK" and the bytes of the file `detail` names, an FLV video.
+//   File:              "200 OK" and the bytes of the file `detail` names (an FLV video, a stream
+//                      made for the test); the connection stays open.
 //
 // The destructor stops and joins within about 50 ms.
 //
@@ -42,7 +43,7 @@ enum class PortalFault {
     CorruptFragments,
     Redirect,
     HlsPlaylist,
-    FlvFile
+    File
 };
 
 std::string_view PortalFaultName(PortalFault fault);

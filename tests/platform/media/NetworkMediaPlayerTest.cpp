@@ -3,7 +3,9 @@
 #include "platform/device/AppInfo.h"
 #include "platform/device/Log.h"
 #include "platform/device/Settings.h"
+#include "platform/media/MediaInput.h"
 #include "platform/media/MisbehavingPortal.h"
+#include "platform/media/VideoFolder.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "support/ChildProcess.h"
 
@@ -95,31 +97,7 @@ public:
     InstalledSettings& operator=(const InstalledSettings&) = delete;
 };
 
-// A folder of the test's own for the videos it makes, removed at its end.
-class VideoFolder {
-public:
-    VideoFolder()
-        : _path(std::filesystem::temp_directory_path() /
-                ("orvane-media-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(_path);
-    }
-    ~VideoFolder() { std::filesystem::remove_all(_path); }
-    VideoFolder(const VideoFolder&) = delete;
-    VideoFolder& operator=(const VideoFolder&) = delete;
-
-    std::string operator/(const char* name) const { return (_path / name).string(); }
-
-    // Runs the ffmpeg CLI on `arguments`; true when it made its output.
-    static bool Ffmpeg(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {ORVANE_FFMPEG, "-hide_banner", "-loglevel", "error", "-y"});
-        test::ChildProcess ffmpeg(arguments);
-        return ffmpeg.Started() && ffmpeg.Wait(std::chrono::seconds(60)) == 0;
-    }
-
-private:
-    std::filesystem::path _path;
-};
+using test::VideoFolder;
 
 class NetworkMediaPlayerTest : public ::testing::Test {
 protected:
@@ -262,6 +240,36 @@ TEST_F(NetworkMediaPlayerTest, LongFragmentsShowEveryPictureWithTheSoundInStep) 
         player.reset();
         sim.reset();
     }
+    EXPECT_EQ(capture.Count(log::Level::Error), 0u);
+}
+
+// The demuxer reads a live stream in pieces of MediaInput::kFragmentsPerPiece fragments (8.5 s of
+// the simulator's one-frame fragments): across the seam the pictures and the sound go on, in order.
+TEST_F(NetworkMediaPlayerTest, LiveStreamPlaysOnFromOneDemuxedPieceToTheNext) {
+    sink.pictures = &player->Pictures();
+    int port = StartSim();
+    ASSERT_GT(port, 0);
+    PlayAndWaitForPicture(StreamUrl(port, kPassword));
+    const double seam = Picture()->seconds + MediaInput::kFragmentsPerPiece / 30.0;
+    std::uint64_t seen = player->Pictures().Latest().sequence;
+    double lastShown = Picture()->seconds;
+    bool inOrder = true;
+    size_t soundBeforeSeam = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        const VideoFrameMailbox::Picture now = player->Pictures().Latest();
+        if (now.frame && now.sequence != seen) {
+            seen = now.sequence;
+            inOrder = inOrder && now.frame->seconds > lastShown;
+            lastShown = now.frame->seconds;
+            if (lastShown < seam - 0.5)
+                soundBeforeSeam = sink.pushed.load();
+        }
+        return lastShown > seam + 1 || !player->IsPlaying();
+    }));
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_TRUE(inOrder);
+    EXPECT_GT(sink.pushed.load(), soundBeforeSeam);
+    EXPECT_LT(sink.AheadOfPicture(), 0.2);
     EXPECT_EQ(capture.Count(log::Level::Error), 0u);
 }
 
@@ -598,6 +606,38 @@ TEST_F(NetworkMediaPlayerTest, AFileWhosePicturesGrowAboveTheLimitStopsThere) {
     }
 }
 
+// The limit holds in every piece of a live stream: pictures that grow in a later piece (after
+// MediaInput::kFragmentsPerPiece one-frame fragments) stop the playback there.
+TEST_F(NetworkMediaPlayerTest, ALiveStreamWhosePicturesGrowInALaterPieceStopsThere) {
+    VideoFolder folder;
+    // 2.7 s of 320 x 180, then 0.3 s of 854 x 480 in one H.264 stream at 100 fps.
+    const std::vector<std::pair<const char*, const char*>> parts = {{"320x180", "2.7"}, {"854x480", "0.3"}};
+    ASSERT_LT(MediaInput::kFragmentsPerPiece, 270u);
+    for (const auto& [size, seconds] : parts)
+        ASSERT_TRUE(VideoFolder::Ffmpeg(
+            {"-f", "lavfi", "-i", std::string("testsrc2=size=") + size + ":rate=100:duration=" + seconds,
+             "-c:v", "libx264", "-preset", "ultrafast", "-f", "h264", folder / size}));
+    {
+        std::ofstream both(folder / "both.h264", std::ios::binary);
+        for (const auto& [size, seconds] : parts)
+            both << std::ifstream(folder / size, std::ios::binary).rdbuf();
+    }
+    ASSERT_TRUE(VideoFolder::Ffmpeg({"-r", "100", "-i", folder / "both.h264", "-c", "copy", "-movflags",
+                                     "+empty_moov+default_base_moof", "-frag_duration", "10000", "-f", "mp4",
+                                     folder / "growing.mp4"}));
+    test::MisbehavingPortal portal(test::PortalFault::File, MediumClip(), folder / "growing.mp4");
+    ASSERT_GT(portal.Port(), 0);
+    InstalledSettings limit(
+        {{"media.maxPictureWidth", std::int64_t{640}}, {"media.maxPictureHeight", std::int64_t{360}}});
+    PlayAndWaitForPicture(StreamUrl(portal.Port(), kPassword));
+    EXPECT_EQ(Picture()->width, 320);
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    const std::vector<std::string> errors = capture.Lines(log::Level::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("the pictures are 854x480, larger than"), std::string::npos) << errors[0];
+    EXPECT_EQ(Picture(), nullptr);
+}
+
 // The built-in limit is 3840 x 2160; wider pictures are refused from the file's header on.
 TEST_F(NetworkMediaPlayerTest, TheBuiltInLimitRefusesPicturesWiderThan3840) {
     VideoFolder folder;
@@ -662,7 +702,7 @@ TEST_F(NetworkMediaPlayerTest, OnlyMp4AndFlvFilesAndMp4StreamsArePlayed) {
     for (const char* name : {"clip.ts", "clip.mkv"})
         ASSERT_TRUE(VideoFolder::Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=0.5",
                                          "-c:v", "libx264", "-preset", "ultrafast", folder / name}));
-    test::MisbehavingPortal flvPortal(test::PortalFault::FlvFile, MediumClip(), TestVideo("testvid1.flv"));
+    test::MisbehavingPortal flvPortal(test::PortalFault::File, MediumClip(), TestVideo("testvid1.flv"));
     ASSERT_GT(flvPortal.Port(), 0);
     for (const Case& c : {Case{folder / "clip.ts", "the file is mpegts, not MP4 or FLV"},
                           Case{folder / "clip.mkv", "the file is matroska,webm, not MP4 or FLV"},
