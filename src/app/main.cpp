@@ -14,6 +14,7 @@
 #include "liveview/DevicePortalCredentials.h"
 #include "liveview/SideLoadController.h"
 #include "platform/audio/CaptureDevice.h"
+#include "platform/device/HeapTuning.h"
 #include "platform/device/Log.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Settings.h"
@@ -147,6 +148,7 @@ std::string ParseWindowSize(const std::string& text, orvane::RemoteWindow::Optio
 int main(int argc, char** argv) {
     using namespace orvane;
     Window::PrepareEnvironment(); // before any thread starts
+    TuneHeapForSceneChurn();
     CLI::App app{"Orvane Talk: the operator's remote of the patient simulation"};
     SettingsSources sources;
     sources.environment = SettingsSources::ProcessEnvironment();
