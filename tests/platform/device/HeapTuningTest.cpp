@@ -11,6 +11,9 @@ namespace {
 #if defined(__GLIBC__)
 // Freed small blocks beyond the per-thread cache are merged at once, not parked in fast bins.
 TEST(HeapTuningTest, FreedSmallBlocksAreNotParkedInFastBins) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
+#endif
     TuneHeapForSceneChurn();
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 2000; ++i)
