@@ -25,8 +25,8 @@ void LayoutGroup::LateUpdate() {
 }
 
 bool LayoutGroup::NeedsLayout() const {
-    return !_laidOut || _childrenRevision != gameObject().childrenRevision() || _settings != CurrentSettings() ||
-           _padding != padding || _innerSize != InnerSize();
+    return !_laidOut || _childrenRevision != gameObject().childrenRevision() ||
+           _settings != CurrentSettings() || _padding != padding || _innerSize != InnerSize();
 }
 
 Vector2 LayoutGroup::InnerSize() const {

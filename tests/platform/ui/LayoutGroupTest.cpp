@@ -190,28 +190,35 @@ TEST_P(LayoutAfterQuietTest, IsLaidOutAsIfBuiltThatWay) {
     for (size_t i = 0; i < quiet.f.group.childCount(); ++i)
         if (const GameObject& child = fresh.f.group.GetChild(i); child.activeSelf())
             if (const auto* expected = child.GetComponent<RectTransform>())
-                ExpectRect(*quiet.f.group.GetChild(i).GetComponent<RectTransform>(), expected->RectInParent());
+                ExpectRect(*quiet.f.group.GetChild(i).GetComponent<RectTransform>(),
+                           expected->RectInParent());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutAfterQuietTest,
     ::testing::Values(
-        QuietChange{"ChildAdded", false, [](GroupFixture& f, auto&) { f.AddChild({70, 25}); }},
+        QuietChange{"ChildAdded", false,
+                    [](GroupFixture& f, auto&) {
+                        f.AddChild({70, 25});
+                    }},
         QuietChange{"ChildDestroyed", false,
                     [](GroupFixture& f, auto& c) { f.world.scene.Destroy(c[0]->gameObject()); }},
-        QuietChange{"ChildSwitchedOn", false, [](GroupFixture&, auto& c) { c[1]->gameObject().SetActive(true); }},
+        QuietChange{"ChildSwitchedOn", false,
+                    [](GroupFixture&, auto& c) { c[1]->gameObject().SetActive(true); }},
         QuietChange{"ChildSwitchedOff", false,
                     [](GroupFixture&, auto& c) { c[0]->gameObject().SetActive(false); }},
         QuietChange{"ChildMovedAway", false,
                     [](GroupFixture& f, auto& c) {
                         c[0]->gameObject().SetParent(&f.world.scene.CreateGameObject("Elsewhere"));
                     }},
-        QuietChange{"ChildLostItsRect", false, [](GroupFixture& f, auto& c) { f.world.scene.Destroy(*c[0]); }},
-        QuietChange{"ChildGainedARect", false,
-                    [](GroupFixture& f, auto&) {
-                        f.group.GetChild(f.group.childCount() - 1).AddComponent<RectTransform>().sizeDelta = {10, 10};
-                    },
-                    [](GroupFixture& f) { f.world.scene.CreateGameObject("Bare", &f.group); }},
+        QuietChange{"ChildLostItsRect", false,
+                    [](GroupFixture& f, auto& c) { f.world.scene.Destroy(*c[0]); }},
+        QuietChange{
+            "ChildGainedARect", false,
+            [](GroupFixture& f, auto&) {
+                f.group.GetChild(f.group.childCount() - 1).AddComponent<RectTransform>().sizeDelta = {10, 10};
+            },
+            [](GroupFixture& f) { f.world.scene.CreateGameObject("Bare", &f.group); }},
         QuietChange{"ChildResizedAndMarked", false,
                     [](GroupFixture&, auto& c) {
                         c[0]->sizeDelta.y = 90;
@@ -228,15 +235,22 @@ INSTANTIATE_TEST_SUITE_P(
                         c[0]->anchorMax = {1, 1};
                         c[0]->MarkForLayout();
                     }},
-        QuietChange{"SpacingChanged", false,
-                    [](GroupFixture& f, auto&) { f.group.GetComponent<VerticalLayoutGroup>()->spacing = 12; }},
-        QuietChange{"PaddingChanged", false,
-                    [](GroupFixture& f, auto&) { f.group.GetComponent<VerticalLayoutGroup>()->padding.top = 0; }},
+        QuietChange{
+            "SpacingChanged", false,
+            [](GroupFixture& f, auto&) { f.group.GetComponent<VerticalLayoutGroup>()->spacing = 12; }},
+        QuietChange{
+            "PaddingChanged", false,
+            [](GroupFixture& f, auto&) { f.group.GetComponent<VerticalLayoutGroup>()->padding.top = 0; }},
         QuietChange{"GroupResized", false, [](GroupFixture& f, auto&) { f.groupRect.sizeDelta.x = 200; }},
         QuietChange{"GridCellResized", true,
-                    [](GroupFixture& f, auto&) { f.group.GetComponent<GridLayoutGroup>()->cellSize = {150, 40}; }},
+                    [](GroupFixture& f, auto&) {
+                        f.group.GetComponent<GridLayoutGroup>()->cellSize = {150, 40};
+                    }},
         QuietChange{"GridNarrowed", true, [](GroupFixture& f, auto&) { f.groupRect.sizeDelta.x = 120; }},
-        QuietChange{"GridChildAdded", true, [](GroupFixture& f, auto&) { f.AddChild({1, 1}); }},
+        QuietChange{"GridChildAdded", true,
+                    [](GroupFixture& f, auto&) {
+                        f.AddChild({1, 1});
+                    }},
         QuietChange{"GridChildMovedAndMarked", true,
                     [](GroupFixture&, auto& c) {
                         c[2]->anchoredPosition = {1, 2};
