@@ -1,4 +1,5 @@
 #include "controls/ControlsScene.h"
+#include "platform/device/HeapTuning.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -26,10 +27,13 @@ void RebuildBoardFor100Keys(benchmark::State& state) {
 }
 BENCHMARK(RebuildBoardFor100Keys)->Unit(benchmark::kMicrosecond);
 
-// A new patient list of 1,000 names: the old buttons go, 1,000 new ones are made and the panel opens.
-void FillSelectorWith1000Patients(benchmark::State& state) {
+// A new patient list of N names: the old buttons go, N new ones are made and the panel opens.
+// The fill should be linear: 10,000 names cost about ten times 1,000. The heap is set up as the
+// remote sets it up.
+void FillSelector(benchmark::State& state) {
+    TuneHeapForSceneChurn();
     std::vector<std::string> names;
-    for (int i = 0; i < 1000; ++i)
+    for (int64_t i = 0; i < state.range(0); ++i)
         names.push_back("Patient " + std::to_string(i));
     testing::ControlsScene s;
     for (auto _ : state) {
@@ -38,7 +42,7 @@ void FillSelectorWith1000Patients(benchmark::State& state) {
     }
     state.counters["buttons"] = static_cast<double>(s.patientManager.allPatients().size());
 }
-BENCHMARK(FillSelectorWith1000Patients)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FillSelector)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace orvane

@@ -17,6 +17,7 @@
 #include "liveview/SideLoadController.h"
 #include "platform/audio/CaptureDevice.h"
 #include "platform/device/AppInfo.h"
+#include "platform/device/HeapTuning.h"
 #include "platform/device/Log.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Settings.h"
@@ -195,6 +196,7 @@ void OpenLogFile() {
 int main(int argc, char** argv) {
     using namespace orvane;
     Window::PrepareEnvironment(); // before any thread starts
+    TuneHeapForSceneChurn();
     CLI::App app{"Orvane Talk: the operator's remote of the patient simulation", "orvane-talk"};
     SettingsSources sources;
     sources.environment = SettingsSources::ProcessEnvironment();

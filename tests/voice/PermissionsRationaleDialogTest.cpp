@@ -78,5 +78,30 @@ TEST_F(PermissionsRationaleDialogTest, WithoutACardEachFrameLogsAnError) {
     EXPECT_TRUE(logs.Contains(log::Level::Error, "MicrophoneRequest"));
 }
 
+// The card it keeps is looked up by its tag only while it has none: a card that comes later is
+// found, and one destroyed and made again is looked up again, never reached through the old one.
+TEST_F(PermissionsRationaleDialogTest, FindsACardThatComesLaterAndItsReplacement) {
+    Build();
+    dialog->infoPanel = nullptr;
+    world.scene.Destroy(*card);
+    log::Capture logs;
+    world.Frame();
+    ASSERT_EQ(logs.Count(log::Level::Error), 1u);
+
+    GameObject& later = world.scene.CreateGameObject("MicrophoneNotice");
+    later.SetTag("MicrophoneRequest");
+    world.Frames(2);
+    EXPECT_EQ(dialog->infoPanel.get(), &later);
+    EXPECT_TRUE(later.activeSelf());
+
+    world.scene.Destroy(later);
+    world.Frame(); // nothing to show
+    GameObject& replacement = world.scene.CreateGameObject("MicrophoneNotice");
+    replacement.SetTag("MicrophoneRequest");
+    world.Frame();
+    EXPECT_EQ(dialog->infoPanel.get(), &replacement);
+    EXPECT_EQ(logs.Count(log::Level::Error), 2u);
+}
+
 } // namespace
 } // namespace orvane

@@ -14,12 +14,14 @@ ChildList::~ChildList() = default;
 void ChildList::Add(std::unique_ptr<GameObject> child) {
     child->_childSlot = _slots.size();
     _slots.push_back(std::move(child));
+    ++_revision;
 }
 
 std::unique_ptr<GameObject> ChildList::Take(GameObject& child) {
     assert(child._childSlot < _slots.size() && _slots[child._childSlot].get() == &child);
     std::unique_ptr<GameObject> taken = std::move(_slots[child._childSlot]);
     ++_holes;
+    ++_revision;
     return taken;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     std::unique_ptr<GameObject> Take(GameObject& child);
 
     size_t size() const { return _slots.size() - _holes; }
+    // Changes whenever a child is added or taken out, and when MarkChanged is called.
+    uint64_t revision() const { return _revision; }
+    // Something about one child changed that watchers of the list care about (its active flag,
+    // its components).
+    void MarkChanged() { ++_revision; }
     bool empty() const { return size() == 0; }
     bool hasHoles() const { return _holes > 0; }
 
@@ -68,6 +74,7 @@ private:
     mutable std::vector<std::unique_ptr<GameObject>> _slots;
     mutable size_t _holes = 0;
     mutable int _walking = 0;
+    uint64_t _revision = 0;
 };
 
 template <typename F> void ChildList::ForEach(F&& visit) const {

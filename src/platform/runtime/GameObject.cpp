@@ -15,6 +15,8 @@ void GameObject::SetActive(bool active) {
     if (_activeSelf == active || _destroyed)
         return;
     _activeSelf = active;
+    if (_parent)
+        _parent->_children.MarkChanged();
     _scene->UpdateActiveInHierarchy(*this, _parent ? _parent->_activeInHierarchy : true);
 }
 
@@ -41,6 +43,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     component->_gameObject = this;
     Component& attached = *component;
     _components.push_back(std::move(component));
+    if (_parent)
+        _parent->_children.MarkChanged();
     _scene->OnComponentAttached(attached);
     return attached;
 }

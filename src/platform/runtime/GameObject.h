@@ -73,6 +73,10 @@ public:
     GameObject& GetChild(size_t index) const { return _children.At(index); }
     // A copy, so the walk is not disturbed when a visited child is destroyed or added.
     std::vector<GameObject*> Children() const;
+    // Changes whenever a child is added, taken out (destroyed, moved away), switched on or off, or
+    // gains or loses a component, and on MarkChildrenChanged: what a layout of the children watches.
+    uint64_t childrenRevision() const { return _children.revision(); }
+    void MarkChildrenChanged() { _children.MarkChanged(); }
     // Moves the object under `parent` (null: to the roots), at the end of its children.
     void SetParent(GameObject* parent);
     // The index among its siblings.

@@ -146,6 +146,8 @@ void Scene::Destroy(Component& component) {
     if (component._destroyed)
         return;
     _objectsWithDestroyedComponents.emplace_back(component._gameObject);
+    if (GameObject* parent = component._gameObject->_parent)
+        parent->_children.MarkChanged();
     EndLife(component);
 }
 

@@ -61,6 +61,8 @@ struct RectOffset {
     float right = 0;
     float top = 0;
     float bottom = 0;
+
+    friend constexpr bool operator==(RectOffset, RectOffset) = default;
 };
 
 } // namespace orvane

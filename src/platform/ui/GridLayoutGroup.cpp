@@ -27,8 +27,7 @@ int GridLayoutGroup::ColumnCount(int childCount) const {
     return static_cast<int>(std::min(fitting, static_cast<float>(std::max(1, childCount))));
 }
 
-void GridLayoutGroup::Layout() {
-    const auto children = LaidOutChildren();
+void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children) {
     const int columns = ColumnCount(static_cast<int>(children.size()));
     for (size_t i = 0; i < children.size(); ++i) {
         const auto column = static_cast<float>(i % static_cast<size_t>(columns));

@@ -16,9 +16,15 @@ public:
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
 
-    void Layout() override;
     // The number of columns for `childCount` children.
     int ColumnCount(int childCount) const;
+
+protected:
+    Settings CurrentSettings() const override {
+        return {cellSize.x, cellSize.y, spacing.x, spacing.y, static_cast<float>(constraint),
+                static_cast<float>(constraintCount)};
+    }
+    void Arrange(const std::vector<RectTransform*>& children) override;
 };
 
 } // namespace orvane

@@ -5,13 +5,28 @@
 
 namespace orvane {
 
-std::vector<RectTransform*> LayoutGroup::LaidOutChildren() const {
+void LayoutGroup::Layout() {
     std::vector<RectTransform*> children;
     for (const GameObject* child : gameObject().Children())
         if (child->activeSelf())
             if (auto* rectTransform = child->GetComponent<RectTransform>())
                 children.push_back(rectTransform);
-    return children;
+    Arrange(children);
+    _childrenRevision = gameObject().childrenRevision();
+    _innerSize = InnerSize();
+    _padding = padding;
+    _settings = CurrentSettings();
+    _laidOut = true;
+}
+
+void LayoutGroup::LateUpdate() {
+    if (NeedsLayout())
+        Layout();
+}
+
+bool LayoutGroup::NeedsLayout() const {
+    return !_laidOut || _childrenRevision != gameObject().childrenRevision() ||
+           _settings != CurrentSettings() || _padding != padding || _innerSize != InnerSize();
 }
 
 Vector2 LayoutGroup::InnerSize() const {

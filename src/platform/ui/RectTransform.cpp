@@ -17,6 +17,11 @@ Rect ParentRectOf(const RectTransform& child) {
 
 } // namespace
 
+void RectTransform::MarkForLayout() {
+    if (GameObject* parent = gameObject().parent())
+        parent->MarkChildrenChanged();
+}
+
 RectTransform* RectTransform::parentRect() const {
     const GameObject* parent = gameObject().parent();
     return parent ? parent->GetComponent<RectTransform>() : nullptr;

@@ -25,6 +25,10 @@ public:
     // Turn about the axis out of the screen, in degrees, counter-clockwise positive.
     float localRotationZ = 0;
 
+    // Tells a layout group on the parent object that this rectangle was changed by hand: the group
+    // lays its children out again at the end of the frame (it does not watch their rectangles).
+    void MarkForLayout();
+
     // The parent object's RectTransform, or null for a root.
     RectTransform* parentRect() const;
 

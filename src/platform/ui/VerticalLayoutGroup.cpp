@@ -4,10 +4,10 @@
 
 namespace orvane {
 
-void VerticalLayoutGroup::Layout() {
+void VerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children) {
     const float innerWidth = InnerSize().x;
     float top = 0;
-    for (RectTransform* child : LaidOutChildren()) {
+    for (RectTransform* child : children) {
         const Vector2 size = child->rect().size();
         Place(*child, {0, top}, {childControlWidth ? innerWidth : size.x, size.y});
         top += size.y + spacing;

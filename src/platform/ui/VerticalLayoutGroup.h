@@ -11,7 +11,9 @@ public:
     float spacing = 0;
     bool childControlWidth = true;
 
-    void Layout() override;
+protected:
+    Settings CurrentSettings() const override { return {spacing, childControlWidth ? 1.0f : 0.0f}; }
+    void Arrange(const std::vector<RectTransform*>& children) override;
 };
 
 } // namespace orvane

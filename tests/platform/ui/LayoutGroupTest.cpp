@@ -3,7 +3,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace orvane {
@@ -110,6 +112,151 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridColumnCountTest,
                                            ColumnCase{Constraint::FixedColumnCount, 0, 50, 10, 1},
                                            ColumnCase{Constraint::FixedRowCount, 3, 50, 7, 3},
                                            ColumnCase{Constraint::FixedRowCount, 3, 50, 0, 1}));
+
+// A group that only counts its layouts.
+class CountingLayout final : public LayoutGroup {
+public:
+    int arranged = 0;
+
+protected:
+    Settings CurrentSettings() const override { return {}; }
+    void Arrange(const std::vector<RectTransform*>&) override { ++arranged; }
+};
+
+TEST(LayoutGroupTest, AListThatSitsStillIsNotLaidOutAgain) {
+    GroupFixture f({300, 500});
+    auto& layout = f.group.AddComponent<CountingLayout>();
+    for (int i = 0; i < 3; ++i)
+        f.AddChild({50, 50});
+
+    f.world.Frames(5);
+    EXPECT_EQ(layout.arranged, 1);
+
+    f.AddChild({50, 50});
+    f.world.Frames(5);
+    EXPECT_EQ(layout.arranged, 2);
+}
+
+// A change made after the list has sat still for a while: the next frame's layout must equal the
+// layout of a list built with the change from the start.
+struct QuietChange {
+    std::string name;
+    bool grid;
+    std::function<void(GroupFixture&, std::vector<RectTransform*>&)> change;
+    // Done before the list sits still (or, for the list built with the change, before the change).
+    std::function<void(GroupFixture&)> prepare = [](GroupFixture&) {};
+};
+
+class LayoutAfterQuietTest : public ::testing::TestWithParam<QuietChange> {};
+
+// Three children (the second inactive at first, so switching it on is a change), a group with
+// padding and spacing, laid out at the end of the first frame.
+struct LaidOutGroup {
+    GroupFixture f{{330, 500}};
+    std::vector<RectTransform*> children;
+
+    explicit LaidOutGroup(bool grid) {
+        if (grid) {
+            auto& layout = f.group.AddComponent<GridLayoutGroup>();
+            layout.padding = {.left = 10, .right = 10, .top = 20, .bottom = 0};
+            layout.cellSize = {100, 50};
+            layout.spacing = {5, 6};
+        } else {
+            auto& layout = f.group.AddComponent<VerticalLayoutGroup>();
+            layout.padding = {.left = 10, .right = 10, .top = 20, .bottom = 5};
+            layout.spacing = 4;
+        }
+        for (const Vector2 size : {Vector2{50, 50}, Vector2{60, 30}, Vector2{80, 40}})
+            children.push_back(&f.AddChild(size));
+        children[1]->gameObject().SetActive(false);
+    }
+};
+
+TEST_P(LayoutAfterQuietTest, IsLaidOutAsIfBuiltThatWay) {
+    const QuietChange& c = GetParam();
+    LaidOutGroup quiet(c.grid);
+    c.prepare(quiet.f);
+    quiet.f.world.Frames(10);
+    c.change(quiet.f, quiet.children);
+    quiet.f.world.Frame();
+
+    LaidOutGroup fresh(c.grid);
+    c.prepare(fresh.f);
+    c.change(fresh.f, fresh.children);
+    fresh.f.world.Frame();
+
+    // The children the layout places (an inactive one stays where it was last put).
+    ASSERT_EQ(quiet.f.group.childCount(), fresh.f.group.childCount());
+    for (size_t i = 0; i < quiet.f.group.childCount(); ++i)
+        if (const GameObject& child = fresh.f.group.GetChild(i); child.activeSelf())
+            if (const auto* expected = child.GetComponent<RectTransform>())
+                ExpectRect(*quiet.f.group.GetChild(i).GetComponent<RectTransform>(),
+                           expected->RectInParent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutAfterQuietTest,
+    ::testing::Values(
+        QuietChange{"ChildAdded", false,
+                    [](GroupFixture& f, auto&) {
+                        f.AddChild({70, 25});
+                    }},
+        QuietChange{"ChildDestroyed", false,
+                    [](GroupFixture& f, auto& c) { f.world.scene.Destroy(c[0]->gameObject()); }},
+        QuietChange{"ChildSwitchedOn", false,
+                    [](GroupFixture&, auto& c) { c[1]->gameObject().SetActive(true); }},
+        QuietChange{"ChildSwitchedOff", false,
+                    [](GroupFixture&, auto& c) { c[0]->gameObject().SetActive(false); }},
+        QuietChange{"ChildMovedAway", false,
+                    [](GroupFixture& f, auto& c) {
+                        c[0]->gameObject().SetParent(&f.world.scene.CreateGameObject("Elsewhere"));
+                    }},
+        QuietChange{"ChildLostItsRect", false,
+                    [](GroupFixture& f, auto& c) { f.world.scene.Destroy(*c[0]); }},
+        QuietChange{
+            "ChildGainedARect", false,
+            [](GroupFixture& f, auto&) {
+                f.group.GetChild(f.group.childCount() - 1).AddComponent<RectTransform>().sizeDelta = {10, 10};
+            },
+            [](GroupFixture& f) { f.world.scene.CreateGameObject("Bare", &f.group); }},
+        QuietChange{"ChildResizedAndMarked", false,
+                    [](GroupFixture&, auto& c) {
+                        c[0]->sizeDelta.y = 90;
+                        c[0]->MarkForLayout();
+                    }},
+        QuietChange{"ChildMovedAndMarked", false,
+                    [](GroupFixture&, auto& c) {
+                        c[2]->anchoredPosition = {1, 2};
+                        c[2]->MarkForLayout();
+                    }},
+        QuietChange{"ChildAnchorsChangedAndMarked", false,
+                    [](GroupFixture&, auto& c) {
+                        c[0]->anchorMin = {0, 0};
+                        c[0]->anchorMax = {1, 1};
+                        c[0]->MarkForLayout();
+                    }},
+        QuietChange{
+            "SpacingChanged", false,
+            [](GroupFixture& f, auto&) { f.group.GetComponent<VerticalLayoutGroup>()->spacing = 12; }},
+        QuietChange{
+            "PaddingChanged", false,
+            [](GroupFixture& f, auto&) { f.group.GetComponent<VerticalLayoutGroup>()->padding.top = 0; }},
+        QuietChange{"GroupResized", false, [](GroupFixture& f, auto&) { f.groupRect.sizeDelta.x = 200; }},
+        QuietChange{"GridCellResized", true,
+                    [](GroupFixture& f, auto&) {
+                        f.group.GetComponent<GridLayoutGroup>()->cellSize = {150, 40};
+                    }},
+        QuietChange{"GridNarrowed", true, [](GroupFixture& f, auto&) { f.groupRect.sizeDelta.x = 120; }},
+        QuietChange{"GridChildAdded", true,
+                    [](GroupFixture& f, auto&) {
+                        f.AddChild({1, 1});
+                    }},
+        QuietChange{"GridChildMovedAndMarked", true,
+                    [](GroupFixture&, auto& c) {
+                        c[2]->anchoredPosition = {1, 2};
+                        c[2]->MarkForLayout();
+                    }}),
+    [](const ::testing::TestParamInfo<QuietChange>& param) { return param.param.name; });
 
 } // namespace
 } // namespace orvane
