@@ -9,6 +9,7 @@
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/MainThreadQueue.h"
 #include "platform/runtime/Scene.h"
+#include "platform/ui/Keyboard.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
@@ -290,6 +291,12 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
             if (event.type == SDL_KEYDOWN && IdledSinceLastStep())
                 Step();
             HoldSpace(event.type == SDL_KEYDOWN);
+        }
+        // Letters and digits, for the components that answer a key in the next frame.
+        if (event.type == SDL_KEYDOWN && !event.key.repeat && _frames) {
+            const SDL_Keycode key = event.key.keysym.sym;
+            if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))
+                Keyboard::Of(_frames->scene).Press(static_cast<char>(key));
         }
         _gate.Woken(now);
         return;
