@@ -248,6 +248,8 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     enlarge.videoHousing = *housing;
     enlarge.videoOverlay = overlay;
     enlarge.parentCanvas = canvas;
+    enlarge.fullScreenIcon = Sprite::Glyph("fullscreen");
+    enlarge.exitFullScreenIcon = Sprite::Glyph("fullscreen_exit");
 
     // The hub, on the player's object: it takes the player when it wakes.
     auto& hub = playerObject.AddComponent<VideoControlsManager>();

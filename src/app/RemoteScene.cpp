@@ -12,6 +12,7 @@
 #include "link/NetworkHandler.h"
 #include "link/NetworkVitals.h"
 #include "link/SearchProgress.h"
+#include "liveview/FullScreenButtonController.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
 #include "platform/audio/AudioOutput.h"
@@ -186,11 +187,11 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     build.Panel(header, kSurface);
     // The patient's name opens the patient panel, and so do the icon before it and the drop-down
     // arrow after it, which say so; each takes taps over 48 dp around its glyph.
-    Button& patientIconButton = build.IconButton("PatientIcon", header, {{0, 0.5f}, {0, 0.5f}, {9, -72}, {153, 72}},
-                                                 "people", 90, kMutedText);
-    Button& patientArrowButton = build.IconButton("PatientArrow", header,
-                                                  {{1, 0.5f}, {1, 0.5f}, {-317, -72}, {-173, 72}},
-                                                  "arrow_drop_down", 90, kMutedText);
+    Button& patientIconButton = build.IconButton(
+        "PatientIcon", header, {{0, 0.5f}, {0, 0.5f}, {9, -72}, {153, 72}}, "people", 90, kMutedText);
+    Button& patientArrowButton =
+        build.IconButton("PatientArrow", header, {{1, 0.5f}, {1, 0.5f}, {-317, -72}, {-173, 72}},
+                         "arrow_drop_down", 90, kMutedText);
     Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
                                     kText, {{0, 0}, {1, 1}, {153, 0}, {-317, 0}});
     patientName.gameObject().SetTag("CID");
@@ -462,6 +463,10 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     Button& noticeClose = build.LabelledButton("Close", &card, {{1, 0}, {1, 0}, {-340, 40}, {-40, 184}},
                                                "Close", 44, kAccent);
     notice.SetActive(false);
+    // Kept off the video in full screen.
+    auto& noticeGroup = notice.AddComponent<CanvasGroup>();
+    for (auto* fullScreen : scene.FindObjectsOfType<FullScreenButtonController>(true))
+        fullScreen->hiddenInFullScreen.emplace_back(noticeGroup);
     auto& rationale = permissions.AddComponent<PermissionsRationaleDialog>();
     rationale.infoPanel = &notice;
     rationale.title = &noticeTitle;

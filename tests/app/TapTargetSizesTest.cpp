@@ -87,14 +87,15 @@ TEST_F(TapTargetSizesTest, EveryControlOfTheMainScreenIsAtLeast48Dp) {
     Settle();
     ASSERT_FALSE(PanelOpen());
     const auto targets = TapTargets(*canvas);
-    for (const char* path : {"Canvas/Header/PatientName", "Canvas/Header/PatientIcon", "Canvas/Header/PatientArrow",
-                             "Canvas/Board/Viewport/Content/ResponseButton(Clone)",
-                             "Canvas/Lower/Headsets/Viewport/Content/HeadsetButton(Clone)",
-                             "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Play",
-                             "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Previous",
-                             "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Next",
-                             "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Mute",
-                             "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Full Screen", "Canvas/Talk"})
+    for (const char* path :
+         {"Canvas/Header/PatientName", "Canvas/Header/PatientIcon", "Canvas/Header/PatientArrow",
+          "Canvas/Board/Viewport/Content/ResponseButton(Clone)",
+          "Canvas/Lower/Headsets/Viewport/Content/HeadsetButton(Clone)",
+          "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Play",
+          "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Previous",
+          "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Next",
+          "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Mute",
+          "Canvas/Video Layer/Video Overlay/Playback Controls/Bar/Full Screen", "Canvas/Talk"})
         EXPECT_TRUE(Has(targets, path)) << path << " is not on screen";
     ExpectLargeEnough(targets);
 }

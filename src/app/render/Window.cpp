@@ -74,6 +74,8 @@ Window::Window(const Options& options)
 
         _screenSleep.SetSleepAllowed(ScreenSleep::Current().IsSleepAllowed());
         ScreenSleep::Install(&_screenSleep);
+        _windowMode.Attach(_window);
+        WindowMode::Install(&_windowMode);
     } catch (...) {
         Teardown();
         throw;
@@ -113,6 +115,8 @@ Window::~Window() {
 }
 
 void Window::Teardown() {
+    if (&WindowMode::Current() == &_windowMode)
+        WindowMode::Install(nullptr);
     if (ScreenSleep* current = &ScreenSleep::Current(); current == &_screenSleep) {
         ScreenSleep::Install(nullptr);
         ScreenSleep::Current().SetSleepAllowed(_screenSleep.IsSleepAllowed());
