@@ -255,7 +255,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
     build.Panel(pressedEdge, kAccent).raycastTarget = false;
     pressedIndicator.SetActive(false);
-    build.Label("Label", headsetTemplate, "", 40);
+    // A name like "HoloLens Bay 1" keeps to one line of the narrow list.
+    build.Label("Label", headsetTemplate, "", 36);
     auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
     headsetBehaviour.label().color = headsetBehaviour._blackText;
     headsetBehaviour.pressedIndicator = &pressedIndicator;
