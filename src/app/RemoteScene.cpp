@@ -61,7 +61,8 @@ constexpr Color kScrim{0, 0, 0, 0.72f};
 constexpr Color kHeadsetLight{0.84f, 0.87f, 0.89f, 1};
 constexpr Color kOnAir{0.80f, 0.16f, 0.18f, 1};
 
-// The headset list's share of the band it shares with the video.
+// The headset list's share of the band it shares with the video: small enough for the video's five
+// 48 dp controls to fit beside it on a portrait canvas.
 constexpr float kHeadsetShare = 0.28f;
 
 // Canvas units a scroll area moves per wheel notch: about a third of a board button.
@@ -130,7 +131,7 @@ public:
         return image;
     }
 
-    // A control of at least 48 dp (a button with no look of its own) with `glyph` centred inside it,
+    // A button with no look of its own over `place` (48 dp or more), with `glyph` centred inside it,
     // `glyphSize` units square: an icon smaller than a finger that still takes a finger's tap.
     Button& IconButton(const char* name, GameObject& parent, const Place& place, const char* glyph,
                        float glyphSize, Color color) {
@@ -232,7 +233,6 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     GameObject& lower = build.Ui("Lower", &canvas, Band(1080, 620, 24));
     GameObject* headsetContent = nullptr;
-    // The headsets take 28 % of the band, so that the video's five 48 dp controls fit beside them.
     build.ScrollArea("Headsets", lower, {{0, 0}, {kHeadsetShare, 1}, {0, 0}, {-12, 0}}, headsetContent);
     auto& headsetLayout = headsetContent->AddComponent<VerticalLayoutGroup>();
     headsetLayout.spacing = 0;
