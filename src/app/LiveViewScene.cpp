@@ -30,10 +30,10 @@ constexpr Color kIcon{0.93f, 0.94f, 0.95f, 1};
 constexpr Color kBar{0, 0, 0, 0.55f};
 // The play control while the panel asks for it: the operator screen's accent.
 constexpr Color kEmphasis{0.16f, 0.55f, 0.96f, 1};
-// A 48 dp touch target (CanvasScaler: about 2.63 units per dp); five in a row fit the housing's
-// 660 units of a portrait canvas.
-constexpr float kControlSize = 126;
-constexpr float kControlGap = 6;
+// A 48 dp touch target (CanvasScaler: 3 units per dp); five in a row take 728 units, which the
+// remote's housing (731 units on a portrait canvas) holds.
+constexpr float kControlSize = 144;
+constexpr float kControlGap = 2;
 constexpr float kBarHeight = 168;
 constexpr float kSpinnerSize = 180;
 constexpr float kSpinnerDegreesPerSecond = 300;
@@ -248,6 +248,8 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     enlarge.videoHousing = *housing;
     enlarge.videoOverlay = overlay;
     enlarge.parentCanvas = canvas;
+    enlarge.fullScreenIcon = Sprite::Glyph("fullscreen");
+    enlarge.exitFullScreenIcon = Sprite::Glyph("fullscreen_exit");
 
     // The hub, on the player's object: it takes the player when it wakes.
     auto& hub = playerObject.AddComponent<VideoControlsManager>();

@@ -15,6 +15,7 @@
 #include "link/NetworkHandler.h"
 #include "link/NetworkVitals.h"
 #include "link/SearchProgress.h"
+#include "liveview/FullScreenButtonController.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
 #include "platform/audio/AudioOutput.h"
@@ -63,6 +64,10 @@ constexpr Color kScrim{0, 0, 0, 0.72f};
 // The unselected headset buttons: light, for the dark label the headset list gives them.
 constexpr Color kHeadsetLight{0.84f, 0.87f, 0.89f, 1};
 constexpr Color kOnAir{0.80f, 0.16f, 0.18f, 1};
+
+// The headset list's share of the band it shares with the video: small enough for the video's five
+// 48 dp controls to fit beside it on a portrait canvas.
+constexpr float kHeadsetShare = 0.28f;
 
 // Canvas units a scroll area moves per wheel notch: about a third of a board button.
 constexpr float kWheelStep = 60;
@@ -130,6 +135,15 @@ public:
         return image;
     }
 
+    // A button with no look of its own over `place` (48 dp or more), with `glyph` centred inside it,
+    // `glyphSize` units square: an icon smaller than a finger that still takes a finger's tap.
+    Button& IconButton(const char* name, GameObject& parent, const Place& place, const char* glyph,
+                       float glyphSize, Color color) {
+        GameObject& object = Ui(name, &parent, place);
+        Icon("Glyph", object, glyph, Centered({glyphSize, glyphSize}), color);
+        return object.AddComponent<Button>();
+    }
+
     // A raised button with a centred label child named "Label".
     Button& LabelledButton(const char* name, GameObject* parent, const Place& place, std::string text,
                            float fontSize, Color color = kRaised) {
@@ -176,19 +190,15 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     GameObject& header = build.Ui("Header", &canvas, Band(0, 180));
     build.Panel(header, kSurface);
-    // The patient's name opens the patient panel; the icon before it says so.
     // The patient's name opens the patient panel, and so do the icon before it and the drop-down
-    // arrow after it, which say so.
-    Image& patientIcon =
-        build.Icon("PatientIcon", header, "people", {{0, 0.5f}, {0, 0.5f}, {36, -45}, {126, 45}}, kMutedText);
-    patientIcon.raycastTarget = true;
-    Button& patientIconButton = patientIcon.gameObject().AddComponent<Button>();
-    Image& patientArrow = build.Icon("PatientArrow", header, "arrow_drop_down",
-                                     {{1, 0.5f}, {1, 0.5f}, {-290, -45}, {-200, 45}}, kMutedText);
-    patientArrow.raycastTarget = true;
-    Button& patientArrowButton = patientArrow.gameObject().AddComponent<Button>();
+    // arrow after it, which say so; each takes taps over 48 dp around its glyph.
+    Button& patientIconButton = build.IconButton(
+        "PatientIcon", header, {{0, 0.5f}, {0, 0.5f}, {9, -72}, {153, 72}}, "people", 90, kMutedText);
+    Button& patientArrowButton =
+        build.IconButton("PatientArrow", header, {{1, 0.5f}, {1, 0.5f}, {-317, -72}, {-173, 72}},
+                         "arrow_drop_down", 90, kMutedText);
     Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
-                                    kText, {{0, 0}, {1, 1}, {150, 0}, {-300, 0}});
+                                    kText, {{0, 0}, {1, 1}, {153, 0}, {-317, 0}});
     patientName.gameObject().SetTag("CID");
     patientName.raycastTarget = true;
     Button& patientHeaderButton = patientName.gameObject().AddComponent<Button>();
@@ -227,11 +237,11 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     GameObject& lower = build.Ui("Lower", &canvas, Band(1080, 620, 24));
     GameObject* headsetContent = nullptr;
-    build.ScrollArea("Headsets", lower, {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}}, headsetContent);
+    build.ScrollArea("Headsets", lower, {{0, 0}, {kHeadsetShare, 1}, {0, 0}, {-12, 0}}, headsetContent);
     auto& headsetLayout = headsetContent->AddComponent<VerticalLayoutGroup>();
     headsetLayout.spacing = 0;
     Text& noHeadsets = build.Label("NoHeadsets", lower, "No headsets yet", 36, TextAnchor::MiddleCenter,
-                                   kMutedText, {{0, 0}, {0.34f, 1}, {0, 0}, {-12, 0}});
+                                   kMutedText, {{0, 0}, {kHeadsetShare, 1}, {0, 0}, {-12, 0}});
     // The headset list copies its template as it stands and does not switch the copies on: the
     // template is active itself, under an inactive root that is never drawn.
     GameObject& templates = scene.CreateGameObject("Templates");
@@ -249,7 +259,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
     build.Panel(pressedEdge, kAccent).raycastTarget = false;
     pressedIndicator.SetActive(false);
-    build.Label("Label", headsetTemplate, "", 40);
+    // A name like "HoloLens Bay 1" keeps to one line of the narrow list.
+    build.Label("Label", headsetTemplate, "", 36);
     auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
     headsetBehaviour.label().color = headsetBehaviour._blackText;
     headsetBehaviour.pressedIndicator = &pressedIndicator;
@@ -258,12 +269,12 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     headsets.ErrorMessagePanel = &noHeadsets.gameObject();
     headsets.scrollRectContents = headsetContent;
 
-    GameObject& video = build.Ui("Video Housing", &lower, {{0.34f, 0}, {1, 1}, {12, 0}, {0, 0}});
+    GameObject& video = build.Ui("Video Housing", &lower, {{kHeadsetShare, 0}, {1, 1}, {12, 0}, {0, 0}});
     build.Panel(video, Color{0, 0, 0, 1});
 
     // Push-to-talk: held, not clicked. The voice holder binds onHold / onRelease to ActivateMic /
-    // DeactivateMic; the view shows whether it is on air, or why it cannot be.
-    GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 60}, {380, 200}});
+    // DeactivateMic; the view shows whether it is on air, or why it cannot be. 56 dp tall.
+    GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 40}, {380, 208}});
     Image& talkBackground = build.Panel(talk, kRaised);
     auto& talkHold = talk.AddComponent<HoldTrigger>();
     Text& talkLabel = build.Label("Label", talk, "Hold to talk", 44, TextAnchor::MiddleCenter, kText,
@@ -290,7 +301,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     talkView.mutedTextColor = kMutedText;
 
     Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
-                                {{1, 0}, {1, 0}, {-420, 12}, {-20, 52}});
+                                {{1, 0}, {1, 0}, {-420, 4}, {-20, 38}});
     version.gameObject().AddComponent<VersionNumberController>();
 
     // ---- The headset's live video with its overlay controls (above the main screen, below the
@@ -301,7 +312,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     // ---- Shown while the operator talks, a tab on the talk control; fades in and out. Over the
     // video, so that it shows in full screen too.
-    GameObject& talking = build.Ui("TalkingIndicator", &canvas, {{0.5f, 0}, {0.5f, 0}, {-160, 198}, {160, 256}});
+    GameObject& talking = build.Ui("TalkingIndicator", &canvas, {{0.5f, 0}, {0.5f, 0}, {-160, 206}, {160, 264}});
     build.Panel(talking, kOnAir).raycastTarget = false;
     build.Label("Label", talking, "<b>Talking</b>", 36);
     talking.AddComponent<CanvasGroup>();
@@ -493,10 +504,14 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     Text& noticeTitle = build.Label("Title", card, "", 50, TextAnchor::MiddleLeft, kText,
                                     {{0, 1}, {1, 1}, {150, -150}, {-40, -40}});
     Text& noticeMessage = build.Label("Message", card, "", 38, TextAnchor::UpperLeft, kText,
-                                      {{0, 0}, {1, 1}, {40, 190}, {-40, -170}});
-    Button& noticeClose = build.LabelledButton("Close", &card, {{1, 0}, {1, 0}, {-340, 40}, {-40, 166}},
+                                      {{0, 0}, {1, 1}, {40, 204}, {-40, -170}});
+    Button& noticeClose = build.LabelledButton("Close", &card, {{1, 0}, {1, 0}, {-340, 40}, {-40, 184}},
                                                "Close", 44, kAccent);
     notice.SetActive(false);
+    // Kept off the video in full screen.
+    auto& noticeGroup = notice.AddComponent<CanvasGroup>();
+    for (auto* fullScreen : scene.FindObjectsOfType<FullScreenButtonController>(true))
+        fullScreen->hiddenInFullScreen.emplace_back(noticeGroup);
     auto& rationale = permissions.AddComponent<PermissionsRationaleDialog>();
     rationale.infoPanel = &notice;
     rationale.title = &noticeTitle;

@@ -4,6 +4,7 @@
 #include "app/render/SceneRenderer.h"
 #include "app/render/Window.h"
 #include "controls/PatientManager.h"
+#include "liveview/FullScreenButtonController.h"
 #include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Ref.h"
@@ -30,6 +31,11 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
             LiveViewScene::PictureLookup(*players.front(), window.CreatePictureTexture()));
         window.AddBusyProbe(LiveViewScene::PlayingProbe(*players.front()));
     }
+    // No notice over the video in full screen.
+    if (auto* fullScreen = parts.scene.FindObjectOfType<FullScreenButtonController>())
+        renderer.SetToastHidden([control = Ref<FullScreenButtonController>(*fullScreen)] {
+            return control && control->_isFullScreen;
+        });
     // The back key closes the patient panel.
     window.SetOnBack([] {
         if (PatientManager* selector = PatientManager::ins())

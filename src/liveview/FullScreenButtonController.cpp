@@ -1,6 +1,9 @@
 #include "liveview/FullScreenButtonController.h"
 
 #include "liveview/OverlayController.h"
+#include "platform/device/WindowMode.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 namespace orvane {
@@ -32,6 +35,19 @@ void FullScreenButtonController::Start() {
     _originalWidth = rect.width;
 }
 
+void FullScreenButtonController::Update() {
+    if (!_isFullScreen)
+        return;
+    const bool portrait = CanvasIsPortrait();
+    for (RectTransform* gm : {videoHousing.get(), videoOverlay.get()}) {
+        if (portrait != _turned)
+            gm->localRotationZ += portrait ? -kQuarterTurn : kQuarterTurn;
+    }
+    _turned = portrait;
+    Cover(*videoHousing);
+    Cover(*videoOverlay);
+}
+
 void FullScreenButtonController::OnFullScreenToggle() {
     if (OverlayController* overlay = OverlayController::Instance())
         overlay->ResetFadeTimer();
@@ -40,23 +56,60 @@ void FullScreenButtonController::OnFullScreenToggle() {
     if (wasFullScreen) {
         SetNormalScreen(*videoHousing);
         SetNormalScreen(*videoOverlay);
+        _turned = false;
+        if (_windowFullScreen)
+            WindowMode::Current().SetFullScreen(false);
+        _windowFullScreen = false;
     } else {
+        _turned = CanvasIsPortrait();
         SetFullScreen(*videoHousing);
         SetFullScreen(*videoOverlay);
+        if (!_turned && !WindowMode::Current().IsFullScreen()) {
+            WindowMode::Current().SetFullScreen(true);
+            _windowFullScreen = true;
+        }
     }
+    HideCards(_isFullScreen);
+    ShowIcon();
+}
+
+bool FullScreenButtonController::CanvasIsPortrait() const {
+    const Rect canvas = parentCanvas->rect();
+    return canvas.width <= canvas.height;
 }
 
 void FullScreenButtonController::SetFullScreen(RectTransform& gm) {
-    gm.localRotationZ -= kQuarterTurn;
-    const Rect canvas = parentCanvas->rect();
-    SetSize(gm, {canvas.height, canvas.width});
-    gm.SetLocalPosition({0, 0, 0});
+    if (_turned)
+        gm.localRotationZ -= kQuarterTurn;
+    Cover(gm);
 }
 
 void FullScreenButtonController::SetNormalScreen(RectTransform& gm) {
     SetSize(gm, {_originalWidth, _originalHeight});
-    gm.localRotationZ += kQuarterTurn;
+    if (_turned)
+        gm.localRotationZ += kQuarterTurn;
     gm.SetLocalPosition(_originalPosition);
+}
+
+void FullScreenButtonController::Cover(RectTransform& gm) {
+    const Rect canvas = parentCanvas->rect();
+    SetSize(gm, _turned ? Vector2{canvas.height, canvas.width} : Vector2{canvas.width, canvas.height});
+    gm.SetLocalPosition({0, 0, 0});
+}
+
+void FullScreenButtonController::ShowIcon() {
+    if (auto* icon = GetComponent<Image>())
+        icon->sprite = _isFullScreen ? exitFullScreenIcon : fullScreenIcon;
+}
+
+void FullScreenButtonController::HideCards(bool hidden) {
+    for (const Ref<CanvasGroup>& group : hiddenInFullScreen) {
+        if (!group)
+            continue;
+        group->alpha = hidden ? 0.0f : 1.0f;
+        group->blocksRaycasts = !hidden;
+        group->interactable = !hidden;
+    }
 }
 
 } // namespace orvane

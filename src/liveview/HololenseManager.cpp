@@ -23,6 +23,10 @@ void HololenseManager::Awake() {
 }
 
 void HololenseManager::Update() {
+    if (!_keyboard)
+        _keyboard = Keyboard::Of(scene());
+    if (_keyboard->GetKeyDown('d'))
+        ResizeWindow();
     ErrorMessageRender();
 }
 

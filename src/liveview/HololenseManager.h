@@ -4,6 +4,7 @@
 #include "platform/runtime/Component.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Ref.h"
+#include "platform/ui/Keyboard.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,8 +15,9 @@ namespace orvane {
 
 // The headset list: one button per headset, copied from `InstantiateThisObject` under this
 // component's own object (the list container), with the scroll content `scrollRectContents`
-// sized at 226 units per row. `ErrorMessagePanel` shows while the list is visible and no headset
-// names have arrived. It must not sit under the container, whose children are the list's rows.
+// sized at 226 units per row (again whenever the D key goes down while the list is shown).
+// `ErrorMessagePanel` shows while the list is visible and no headset names have arrived. It must
+// not sit under the container, whose children are the list's rows.
 //
 // The remote's scene hands every headset list the link reports to UpdateList, which replaces the
 // records and the buttons (absent names read as "", missing or absent addresses as "", extra
@@ -71,6 +73,7 @@ private:
 
     std::vector<HololensMetaData> _data;
     std::vector<Ref<GameObject>> _hololensButtons;
+    Ref<Keyboard> _keyboard; // the scene's, found on the first frame
 };
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include "platform/device/Log.h"
 #include "platform/runtime/RuntimeTestSupport.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toast.h"
@@ -172,6 +173,30 @@ TEST_F(HeadsetListTest, RemoveDeviceDropsTheButtonsAndKeepsTheRecords) {
     EXPECT_EQ(manager->deviceIPs.size(), 3u);
     EXPECT_FALSE(errorPanel->activeSelf()); // the names are still there
     EXPECT_THAT(capture.Lines(log::Level::Debug), ElementsAre("removing devices"));
+}
+
+// RemoveDevice leaves the content as tall as the rows it took away; the D key sizes it to the rows
+// there are, in the frame after the key went down, and only while the list is shown.
+TEST_F(HeadsetListTest, TheDKeyResizesTheListToItsRows) {
+    ListThree();
+    manager->RemoveDevice();
+    world.Frame();
+    ASSERT_EQ(ContentHeight(), 678);
+
+    list->SetActive(false);
+    Keyboard::Of(scene).Press('d');
+    world.Frame();
+    list->SetActive(true);
+    world.Frame();
+    EXPECT_EQ(ContentHeight(), 678) << "a hidden list answered the key, or the press lasted a frame more";
+
+    Keyboard::Of(scene).Press('f');
+    world.Frame();
+    EXPECT_EQ(ContentHeight(), 678) << "another key resized the list";
+
+    Keyboard::Of(scene).Press('d');
+    world.Frame();
+    EXPECT_EQ(ContentHeight(), 0);
 }
 
 TEST_F(HeadsetListTest, UnevenOrAbsentEntriesStillGiveOneRowPerName) {

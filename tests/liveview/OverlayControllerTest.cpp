@@ -1,6 +1,9 @@
 #include "VideoViewFixture.h"
+#include "platform/device/WindowMode.h"
+#include "platform/ui/CanvasGroup.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace orvane {
 namespace {
@@ -139,13 +142,27 @@ struct Placement {
     Vector2 anchoredPosition;
 };
 
-class FullScreenTest : public ::testing::TestWithParam<Placement> {
+// What full screen makes of the view on a canvas of that shape.
+struct Shape {
+    const char* name;
+    Vector2 canvas;
+    Vector2 fullScreenSize; // of the (turned) view
+    float turn;
+    bool windowFullScreen; // the window itself goes full screen
+};
+
+class FullScreenTest : public ::testing::TestWithParam<std::tuple<Placement, Shape>> {
 protected:
+    void SetUp() override { WindowMode::Current().SetFullScreen(false); }
+    void TearDown() override { WindowMode::Current().SetFullScreen(false); }
     testing::VideoView<testing::ScriptedPlayer> view;
 };
 
-TEST_P(FullScreenTest, TurnsAndStretchesOverTheCanvasAndBack) {
-    const Placement& place = GetParam();
+// Wider than tall the view covers the canvas upright and the window goes full screen; on a portrait
+// canvas it is turned a quarter, as a handheld held sideways shows it, and the window stays.
+TEST_P(FullScreenTest, CoversTheCanvasTurnedOnlyWhenPortraitAndComesBack) {
+    const auto& [place, shape] = GetParam();
+    view.canvas->sizeDelta = shape.canvas;
     for (RectTransform* rect : {view.housing, view.overlay}) {
         rect->anchorMin = place.anchorMin;
         rect->anchorMax = place.anchorMax;
@@ -157,14 +174,18 @@ TEST_P(FullScreenTest, TurnsAndStretchesOverTheCanvasAndBack) {
     const Vector3 position = view.housing->localPosition();
 
     view.Click(*view.fullScreenButton);
+    view.world.Frame();
     for (RectTransform* rect : {view.housing, view.overlay}) {
         SCOPED_TRACE(rect->gameObject().name());
-        ExpectNear(rect->rect().size(), {1080, 1920});
-        EXPECT_FLOAT_EQ(rect->localRotationZ, -90);
+        ExpectNear(rect->rect().size(), shape.fullScreenSize);
+        EXPECT_FLOAT_EQ(rect->localRotationZ, shape.turn);
         ExpectNear(rect->localPosition(), {0, 0, 0});
     }
+    EXPECT_EQ(WindowMode::Current().IsFullScreen(), shape.windowFullScreen);
+    EXPECT_EQ(view.Icon(*view.fullScreenButton), view.exitFullScreenSprite);
 
     view.Click(*view.fullScreenButton);
+    view.world.Frame();
     for (RectTransform* rect : {view.housing, view.overlay}) {
         SCOPED_TRACE(rect->gameObject().name());
         ExpectNear(rect->rect().size(), original.size());
@@ -173,13 +194,70 @@ TEST_P(FullScreenTest, TurnsAndStretchesOverTheCanvasAndBack) {
         ExpectNear(rect->sizeDelta, place.sizeDelta);
         ExpectNear(rect->anchoredPosition, place.anchoredPosition);
     }
+    EXPECT_FALSE(WindowMode::Current().IsFullScreen());
+    EXPECT_EQ(view.Icon(*view.fullScreenButton), view.fullScreenSprite);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Anchors, FullScreenTest,
-    ::testing::Values(Placement{"Centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 450}, {100, 50}},
-                      Placement{"Stretched", {0.34f, 0}, {1, 1}, {-24, -40}, {6, -8}}),
-    [](const auto& param) { return std::string(param.param.name); });
+    AnchorsAndShapes, FullScreenTest,
+    ::testing::Combine(
+        ::testing::Values(Placement{"Centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 450}, {100, 50}},
+                          Placement{"Stretched", {0.34f, 0}, {1, 1}, {-24, -40}, {6, -8}}),
+        ::testing::Values(Shape{"Landscape", {1920, 1080}, {1920, 1080}, 0, true},
+                          Shape{"Portrait", {1080, 1920}, {1920, 1080}, -90, false})),
+    [](const auto& param) {
+        return std::string(std::get<0>(param.param).name) + std::get<1>(param.param).name;
+    });
+
+// A canvas that changes while in full screen (the window going full screen, a handheld turned):
+// the view keeps covering it, upright while it is wider than tall and turned while it is not.
+TEST(FullScreenFollowTest, TheViewFollowsTheCanvasWhileInFullScreen) {
+    testing::VideoView<testing::ScriptedPlayer> view;
+    view.canvas->sizeDelta = {1080, 1920};
+    view.world.Frame();
+    view.Click(*view.fullScreenButton);
+    view.world.Frame();
+    EXPECT_FLOAT_EQ(view.housing->localRotationZ, -90);
+
+    view.canvas->sizeDelta = {3413, 1920};
+    view.world.Frame();
+    for (RectTransform* rect : {view.housing, view.overlay}) {
+        SCOPED_TRACE(rect->gameObject().name());
+        ExpectNear(rect->rect().size(), {3413, 1920});
+        EXPECT_FLOAT_EQ(rect->localRotationZ, 0);
+        ExpectNear(rect->localPosition(), {0, 0, 0});
+    }
+    view.canvas->sizeDelta = {1080, 2400};
+    view.world.Frame();
+    ExpectNear(view.housing->rect().size(), {2400, 1080});
+    EXPECT_FLOAT_EQ(view.housing->localRotationZ, -90);
+
+    view.Click(*view.fullScreenButton);
+    view.world.Frame();
+    EXPECT_FLOAT_EQ(view.housing->localRotationZ, 0);
+    EXPECT_FLOAT_EQ(view.overlay->localRotationZ, 0);
+    ExpectNear(view.housing->rect().size(), {800, 450});
+    WindowMode::Current().SetFullScreen(false);
+}
+
+// Cards that lie over the video elsewhere are kept off it in full screen, and take no taps there.
+TEST(FullScreenHiddenTest, GroupsHiddenInFullScreenComeBackAfter) {
+    testing::VideoView<testing::ScriptedPlayer> view;
+    GameObject& card = view.scene.CreateGameObject("Card", &view.canvas->gameObject());
+    auto& group = card.AddComponent<CanvasGroup>();
+    view.fullScreen->hiddenInFullScreen.emplace_back(group);
+    view.world.Frame();
+
+    view.Click(*view.fullScreenButton);
+    EXPECT_EQ(group.alpha, 0);
+    EXPECT_FALSE(group.blocksRaycasts);
+    EXPECT_FALSE(group.interactable);
+    view.Click(*view.fullScreenButton);
+    EXPECT_EQ(group.alpha, 1);
+    EXPECT_TRUE(group.blocksRaycasts);
+    EXPECT_TRUE(group.interactable);
+    WindowMode::Current().SetFullScreen(false);
+}
 
 } // namespace
 } // namespace orvane

@@ -117,8 +117,10 @@ public:
         audio->mediaPlayer = *player;
         audio->audioOnSprite = Sprite::Glyph("volume_up");
         audio->audioMuteSprite = Sprite::Glyph("volume_off");
-        fullScreenButton = &Control("Full Screen", Sprite::Glyph("fullscreen"));
+        fullScreenButton = &Control("Full Screen", fullScreenSprite);
         fullScreen = &fullScreenButton->AddComponent<FullScreenButtonController>();
+        fullScreen->fullScreenIcon = fullScreenSprite;
+        fullScreen->exitFullScreenIcon = exitFullScreenSprite;
         Bind(*fullScreenButton, *fullScreen, "OnFullScreenToggle");
         fullScreen->videoHousing = *housing;
         fullScreen->videoOverlay = *overlay;
@@ -175,6 +177,8 @@ public:
     Scene& scene = world.scene;
     Sprite playSprite = Sprite::Glyph("play_arrow");
     Sprite stopSprite = Sprite::Glyph("stop");
+    Sprite fullScreenSprite = Sprite::Glyph("fullscreen");
+    Sprite exitFullScreenSprite = Sprite::Glyph("fullscreen_exit");
     RectTransform* canvas = nullptr;
     HololenseManager* headsets = nullptr;
     Player* player = nullptr;

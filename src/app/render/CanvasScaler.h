@@ -19,9 +19,9 @@ class RectTransform;
 class CanvasScaler {
 public:
     static constexpr Vector2 kReferenceSize{1080, 1920};
-    // The reference width stands for a 411 dp wide handheld: 48 dp, the smallest touch target,
-    // is about 126 canvas units.
-    static constexpr float kUnitsPerDp = 1080.0f / 411.0f;
+    // The reference width stands for a 360 dp wide handheld (a 540 pixel wide window at scale
+    // 0.5): 48 dp, the smallest touch target, is 144 canvas units.
+    static constexpr float kUnitsPerDp = 1080.0f / 360.0f;
 
     explicit CanvasScaler(Vector2 windowSize, Vector2 reference = kReferenceSize);
 

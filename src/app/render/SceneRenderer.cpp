@@ -433,7 +433,7 @@ void SceneRenderer::DrawModalWindows(Vector2 windowSize) {
 void SceneRenderer::DrawToast(ImDrawList& draw, Vector2 windowSize) {
     const Toast* toast = _toast.get();
     const Toast::Notice* notice = toast ? toast->Current() : nullptr;
-    if (!notice || !(_scale > 0)) {
+    if (!notice || !(_scale > 0) || (_toastHidden && _toastHidden())) {
         _toastShown = nullptr;
         return;
     }

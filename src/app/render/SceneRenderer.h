@@ -61,6 +61,8 @@ public:
 
     void SetCanvas(GameObject& canvas);
     void SetTextureLookup(TextureLookup lookup) { _textures = std::move(lookup); }
+    // While `hidden` says so, no toast is drawn (its time runs on): nothing over a full-screen video.
+    void SetToastHidden(std::function<bool()> hidden) { _toastHidden = std::move(hidden); }
 
     // Draws one frame for a window of `windowSize` (ImGui display units).
     void Draw(Vector2 windowSize);
@@ -116,6 +118,7 @@ private:
     Ref<ModalWindow> _modal;
     Ref<Toast> _toast;
     TextureLookup _textures;
+    std::function<bool()> _toastHidden;
 
     DisplayList _list;
     PointerRouter _pointer;

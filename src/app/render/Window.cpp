@@ -10,6 +10,7 @@
 #include "platform/runtime/MainThreadQueue.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Keyboard.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
@@ -74,6 +75,8 @@ Window::Window(const Options& options)
 
         _screenSleep.SetSleepAllowed(ScreenSleep::Current().IsSleepAllowed());
         ScreenSleep::Install(&_screenSleep);
+        _windowMode.Attach(_window);
+        WindowMode::Install(&_windowMode);
     } catch (...) {
         Teardown();
         throw;
@@ -113,6 +116,8 @@ Window::~Window() {
 }
 
 void Window::Teardown() {
+    if (&WindowMode::Current() == &_windowMode)
+        WindowMode::Install(nullptr);
     if (ScreenSleep* current = &ScreenSleep::Current(); current == &_screenSleep) {
         ScreenSleep::Install(nullptr);
         ScreenSleep::Current().SetSleepAllowed(_screenSleep.IsSleepAllowed());
@@ -299,6 +304,12 @@ void Window::HandleEvent(const SDL_Event& event, SceneRenderer& renderer) {
             if (event.type == SDL_KEYDOWN && IdledSinceLastStep())
                 Step();
             HoldSpace(event.type == SDL_KEYDOWN);
+        }
+        // Letters and digits, for the components that answer a key in the next frame.
+        if (event.type == SDL_KEYDOWN && !event.key.repeat && _frames) {
+            const SDL_Keycode key = event.key.keysym.sym;
+            if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))
+                Keyboard::Of(_frames->scene).Press(static_cast<char>(key));
         }
         _gate.Woken(now);
         return;

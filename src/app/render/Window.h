@@ -4,6 +4,7 @@
 #include "app/render/FrameGate.h"
 #include "app/render/RenderBackend.h"
 #include "app/render/SdlScreenSleep.h"
+#include "app/render/SdlWindowMode.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/HoldTrigger.h"
@@ -33,8 +34,8 @@ class SceneRenderer;
 // (RenderBackend, chosen by Options::renderer), the event pump, and the frame loop's idle strategy
 // (FrameGate): frames are drawn while something moves, and otherwise the loop sleeps in SDL_WaitEventTimeout
 // until the next timer or routine of the scene, an input event, or a post to the main-thread queue (which
-// wakes it at once). While open it is the process's ScreenSleep switch (SDL's screen saver control). Main
-// thread only; one window per process.
+// wakes it at once). While open it is the process's ScreenSleep switch (SDL's screen saver control) and
+// its WindowMode (the desktop's full screen). Main thread only; one window per process.
 //
 //   Window window({.title = "Orvane Talk"});
 //   SceneRenderer renderer(scene, window.fonts());
@@ -135,6 +136,7 @@ private:
     std::shared_ptr<std::atomic<bool>> _wakePending = std::make_shared<std::atomic<bool>>(false);
     const Frames* _frames = nullptr; // during Run
     SdlScreenSleep _screenSleep;
+    SdlWindowMode _windowMode;
     FrameGate _gate;
     std::vector<std::function<bool()>> _busyProbes;
     std::function<void()> _afterDraw;

@@ -66,10 +66,12 @@ std::vector<std::pair<int, int>> Picture::AccentAreas(int left, int top, int rig
 }
 
 std::vector<std::string> RemoteInWindow(const std::string& handshake, int discoveryPort,
-                                        const std::vector<std::string>& extra) {
+                                        const std::vector<std::string>& extra,
+                                        std::pair<int, int> windowSize) {
     std::vector<std::string> arguments = {ORVANE_TALK,
                                           "--window-size",
-                                          std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                          std::to_string(windowSize.first) + "x" +
+                                              std::to_string(windowSize.second),
                                           "--set",
                                           "discovery.handshake=" + handshake,
                                           "--set",
@@ -128,7 +130,7 @@ void VirtualDisplayTest::SetUp() {
     // The server picks a free display number and writes it to its standard output.
     xserver = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                                 std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24"});
+                                 std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"});
     const auto number = xserver->ReadLine(20s);
     ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
     display = ":" + *number;
@@ -146,8 +148,8 @@ void VirtualDisplayTest::TearDown() {
 fs::path VirtualDisplayTest::Screenshot(const std::string& name) {
     const fs::path file = folder / (name + ".png");
     const std::string command = "ffmpeg -loglevel error -y -f x11grab -draw_mouse 0 -video_size " +
-                                std::to_string(kWidth) + "x" + std::to_string(kHeight) + " -i " + display +
-                                " -frames:v 1 '" + file.string() + "'";
+                                std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + " -i " +
+                                display + " -frames:v 1 '" + file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return file;
 }

@@ -48,7 +48,8 @@ private:
 // orvane-talk in its window (kWidth x kHeight), searching the loopback broadcast on `discoveryPort`
 // every 0.5 s with `handshake`, logging warnings and errors; `extra` arguments follow.
 std::vector<std::string> RemoteInWindow(const std::string& handshake, int discoveryPort,
-                                        const std::vector<std::string>& extra = {});
+                                        const std::vector<std::string>& extra = {},
+                                        std::pair<int, int> windowSize = {kWidth, kHeight});
 // orvane-controller-sim on 127.0.0.1 with `scenario`, answering discovery on `discoveryPort` with
 // `handshake`, its link on a free port, its events in `events` (empty: not logged).
 std::vector<std::string> ControllerSimulator(const std::filesystem::path& scenario,
@@ -58,10 +59,13 @@ std::vector<std::string> ControllerSimulator(const std::filesystem::path& scenar
 // The events of `call` in the controller simulator's event log (JSON lines).
 std::vector<nlohmann::json> Commands(const std::filesystem::path& events, const std::string& call);
 
-// A test with its own Xvfb display of kWidth x kHeight (DISPLAY set for the programs it starts,
-// SDL's dummy sound driver) and a scratch folder; skipped where Xvfb, xdotool or ffmpeg is missing.
+// A test with its own Xvfb display of kWidth x kHeight, or of the size a derived fixture sets in
+// its constructor (DISPLAY set for the programs it starts, SDL's dummy sound driver) and a scratch
+// folder; skipped where Xvfb, xdotool or ffmpeg is missing.
 class VirtualDisplayTest : public ::testing::Test {
 protected:
+    int screenWidth = kWidth;
+    int screenHeight = kHeight;
     std::filesystem::path folder;
     std::string display;
     std::unique_ptr<ChildProcess> xserver;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/headset-sim/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <chrono>
 #include <filesystem>
