@@ -1,6 +1,7 @@
 #include "liveview/DevicePortalAddress.h"
 
 #include "platform/device/Log.h"
+#include "platform/net/Base64.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -68,6 +69,13 @@ bool IsDnsNameOrIpv4(std::string_view host) {
     }
 }
 
+// An unset setting is the empty login, which a portal with authentication switched off takes.
+std::string Password(const DevicePortalCredentials& credentials) {
+    std::string password = credentials.password.value_or("");
+    log::AddSecret(password);
+    return password;
+}
+
 bool IsUserInfoCharacter(char c) {
     static constexpr std::string_view kKept = "-._~!$&'()*+,;=";
     return IsLetterOrDigit(c) || kKept.find(c) != std::string_view::npos;
@@ -106,16 +114,19 @@ std::string DevicePortalAddress::EncodeUserInfo(std::string_view text) {
     return encoded;
 }
 
+std::string DevicePortalAddress::BasicAuthorization(const DevicePortalCredentials& credentials) {
+    std::string token = Base64(credentials.user.value_or("") + ":" + Password(credentials));
+    log::AddSecret(token);
+    return "Basic " + token;
+}
+
 std::optional<std::string> DevicePortalAddress::LiveStream(const DevicePortalCredentials& credentials,
                                                            std::string_view host, DevicePortalStream stream) {
     if (!IsHostWithOptionalPort(host)) {
         log::Error("No headset stream address: the headset's address is not a host with an optional port");
         return std::nullopt;
     }
-    // An unset setting is the empty login, which a portal with authentication switched off takes.
-    const std::string rawPassword = credentials.password.value_or("");
-    const std::string password = EncodeUserInfo(rawPassword);
-    log::AddSecret(rawPassword);
+    const std::string password = EncodeUserInfo(Password(credentials));
     log::AddSecret(password);
     std::string address = "http://";
     address += EncodeUserInfo(credentials.user.value_or(""));

@@ -2,75 +2,18 @@
 // what HTTP can say, and a raw socket for what it cannot (no HTTP, no answer at all).
 #include "platform/net/HttpFetcher.h"
 
+#include "platform/net/RawTcpServer.h"
 #include "tools/headset-sim/ChildProcess.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace orvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A TCP server on 127.0.0.1 that writes `reply` to each connection and closes it, or, with no
-// reply, takes the connection and says nothing until the server goes.
-class RawServer {
-public:
-    explicit RawServer(std::string reply = "") : _reply(std::move(reply)) {
-        _socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_socket, 128);
-        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        _thread = std::thread([this] { Serve(); });
-    }
-    ~RawServer() {
-        _stop = true;
-        _thread.join();
-        for (int connection : _connections)
-            ::close(connection);
-        ::close(_socket);
-    }
-
-    int port = 0;
-    std::atomic<int> accepted{0};
-
-private:
-    void Serve() {
-        while (!_stop) {
-            pollfd ready{_socket, POLLIN, 0};
-            if (::poll(&ready, 1, 20) <= 0)
-                continue;
-            const int connection = ::accept4(_socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection < 0)
-                continue;
-            ++accepted;
-            if (_reply.empty()) {
-                _connections.push_back(connection);
-                continue;
-            }
-            (void)!::send(connection, _reply.data(), _reply.size(), MSG_NOSIGNAL);
-            ::close(connection);
-        }
-    }
-
-    const std::string _reply;
-    int _socket = -1;
-    std::atomic<bool> _stop{false};
-    std::vector<int> _connections;
-    std::thread _thread;
-};
 
 // A portal with an answer of each kind.
 class HostilePortal {
@@ -128,8 +71,8 @@ std::string Host(int port) {
 
 TEST(HttpFetcherTest, TellsEachKindOfAnswerApart) {
     HostilePortal portal;
-    RawServer notHttp("SSH-2.0-OpenSSH_9.2\r\n\r\n");
-    RawServer silent;
+    test::RawTcpServer notHttp("SSH-2.0-OpenSSH_9.2\r\n\r\n");
+    test::RawTcpServer silent;
     const int closed = test::FreeLoopbackPort();
     struct Case {
         std::string host;
@@ -164,7 +107,7 @@ TEST(HttpFetcherTest, TellsEachKindOfAnswerApart) {
 
 // Many headsets that do not answer cost one timeout together, not one each.
 TEST(HttpFetcherTest, RunsTheGetsAtOnce) {
-    RawServer silent;
+    test::RawTcpServer silent;
     HttpFetcher fetcher;
     constexpr int kCount = 40;
     std::atomic<int> timedOut{0};
@@ -180,7 +123,7 @@ TEST(HttpFetcherTest, RunsTheGetsAtOnce) {
 }
 
 TEST(HttpFetcherTest, DestroyingItDropsTheGetsUnderWay) {
-    RawServer silent;
+    test::RawTcpServer silent;
     std::atomic<int> delivered{0};
     {
         HttpFetcher fetcher;
