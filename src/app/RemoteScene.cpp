@@ -12,8 +12,11 @@
 #include "link/NetworkHandler.h"
 #include "link/NetworkVitals.h"
 #include "link/SearchProgress.h"
+#include "liveview/HeadsetHealthMonitor.h"
+#include "liveview/HeadsetHealthView.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
+#include "liveview/SideLoadController.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MediaAudioStream.h"
@@ -245,14 +248,26 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
     build.Panel(pressedEdge, kAccent).raycastTarget = false;
     pressedIndicator.SetActive(false);
-    build.Label("Label", headsetTemplate, "", 40);
+    // The name above the health row; the name is the first text of the button.
+    build.Label("Label", headsetTemplate, "", 40, TextAnchor::MiddleCenter, kText, {{0, 0}, {1, 1}, {12, 64}, {-12, 0}});
     auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
-    headsetBehaviour.label().color = headsetBehaviour._blackText;
     headsetBehaviour.pressedIndicator = &pressedIndicator;
+    // The health row, above the selected button's accent edge: the status dot and why a headset
+    // does not answer on the left, its battery on the right.
+    GameObject& health = build.Ui("Health", &headsetTemplate, {{0, 0}, {1, 0}, {18, 16}, {-18, 64}});
+    auto& healthView = headsetTemplate.AddComponent<HeadsetHealthView>();
+    healthView.statusDot = &build.Icon("Dot", health, "fiber_manual_record", {{0, 0.5f}, {0, 0.5f}, {0, -16}, {32, 16}});
+    healthView.statusText = &build.Label("Status", health, "", 28, TextAnchor::MiddleLeft, kText, {{0, 0}, {1, 1}, {42, 0}, {0, 0}});
+    healthView.batteryIcon = &build.Icon("BatteryIcon", health, "battery_unknown", {{1, 0.5f}, {1, 0.5f}, {-118, -22}, {-74, 22}});
+    healthView.batteryText = &build.Label("Battery", health, "", 30, TextAnchor::MiddleRight, kText, {{1, 0}, {1, 1}, {-74, 0}, {0, 0}});
+    healthView.Show({});
+    headsetBehaviour.label().color = headsetBehaviour._blackText;
+    healthView.SetTextColor(headsetBehaviour._blackText);
     auto& headsets = headsetContent->AddComponent<HololenseManager>();
     headsets.InstantiateThisObject = &headsetTemplate;
     headsets.ErrorMessagePanel = &noHeadsets.gameObject();
     headsets.scrollRectContents = headsetContent;
+    headsetContent->AddComponent<HeadsetHealthMonitor>(queue, SideLoadController::Credentials());
 
     GameObject& video = build.Ui("Video Housing", &lower, {{0.34f, 0}, {1, 1}, {12, 0}, {0, 0}});
     build.Panel(video, Color{0, 0, 0, 1});
