@@ -115,8 +115,10 @@ std::string DevicePortalAddress::EncodeUserInfo(std::string_view text) {
 }
 
 std::string DevicePortalAddress::BasicAuthorization(const DevicePortalCredentials& credentials) {
-    std::string token = Base64(credentials.user.value_or("") + ":" + Password(credentials));
-    log::AddSecret(token);
+    const std::string password = Password(credentials);
+    std::string token = Base64(credentials.user.value_or("") + ":" + password);
+    if (!password.empty()) // without a password the header hides nothing
+        log::AddSecret(token);
     return "Basic " + token;
 }
 

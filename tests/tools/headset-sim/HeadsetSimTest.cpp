@@ -57,8 +57,9 @@ TEST(BasicAuthTest, AcceptsOnlyTheExactCredentials) {
     EXPECT_FALSE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ"));
     EXPECT_FALSE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==x"));
     EXPECT_FALSE(auth.Accepts(""));
-    EXPECT_EQ(BasicAuth::Base64("ab"), "YWI=");
-    EXPECT_EQ(BasicAuth::Base64("a"), "YQ==");
+    EXPECT_TRUE(BasicAuth("ab", "").Accepts("Basic YWI6")); // "ab:", no padding
+    EXPECT_TRUE(BasicAuth("a", "").Accepts("Basic YTo="));
+    EXPECT_TRUE(BasicAuth("", "").Accepts("Basic Og=="));
 }
 
 TEST(LoopingClipTest, LaterLoopsContinueTheTimeline) {
