@@ -151,7 +151,7 @@ void HttpResponseReader::ReadChunks() {
         if (_chunkPart == ChunkPart::Size) {
             const size_t end = _pending.find(kLineEnd);
             if (end == std::string::npos) {
-                if (_pending.size() > kMaxChunkSizeLine)
+                if (_pending.size() > kMaxChunkSizeLine + 1) // the line and its CR
                     _state = State::Malformed;
                 return;
             }

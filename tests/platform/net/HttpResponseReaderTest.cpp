@@ -45,6 +45,12 @@ TEST(HttpResponseReaderTest, ReadsEachFramingAndKeepsToTheBounds) {
         {"chunked beats length",
          "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: gzip, chunked\r\n\r\n1\r\na\r\n0\r\n\r\n",
          false, {State::Done, 200, "a"}},
+        {"the longest chunk line", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(254, 'e') +
+                                       "\r\na\r\n0\r\n\r\n",
+         false, {State::Done, 200, "a"}},
+        {"a chunk line too long", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(255, 'e') +
+                                      "\r\na\r\n0\r\n\r\n",
+         false, {State::Malformed, 200, ""}},
         {"until close", "HTTP/1.1 200 OK\r\nServer: x\r\n\r\nall of it", true, {State::Done, 200, "all of it"}},
         {"no reason", "HTTP/1.1 401\r\nWWW-Authenticate: Basic\r\nContent-Length: 0\r\n\r\n", false,
          {State::Done, 401, ""}},
