@@ -83,11 +83,13 @@ public:
         else if (inet_pton(AF_INET, name.c_str(), &v4->sin_addr) == 1) {
             v4->sin_family = AF_INET;
             v4->sin_port = htons(portNumber);
-            Connect(reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in));
+            if (!Connect(reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in)))
+                Finish(HttpGetError::NoConnection);
         } else if (inet_pton(AF_INET6, name.c_str(), &v6->sin6_addr) == 1) {
             v6->sin6_family = AF_INET6;
             v6->sin6_port = htons(portNumber);
-            Connect(reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in6));
+            if (!Connect(reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in6)))
+                Finish(HttpGetError::NoConnection);
         } else {
             _lookup = std::make_unique<NameLookup>(name, port);
             gaicb* list[1] = {&_lookup->request};
@@ -107,15 +109,11 @@ public:
         if (_lookup) {
             const int state = gai_error(&_lookup->request);
             if (state == 0) {
-                addrinfo* found = _lookup->request.ar_result;
+                _addresses.reset(_lookup->request.ar_result);
                 _lookup->request.ar_result = nullptr;
                 _lookup.reset();
-                if (found) {
-                    Connect(found->ai_addr, found->ai_addrlen);
-                    freeaddrinfo(found);
-                } else {
-                    Finish(HttpGetError::NoConnection);
-                }
+                _nextAddress = _addresses.get();
+                ConnectToNextAddress();
             } else if (state != EAI_INPROGRESS) {
                 _lookup.reset();
                 Finish(HttpGetError::NoConnection);
@@ -139,7 +137,8 @@ public:
             int error = 0;
             socklen_t length = sizeof error;
             if (getsockopt(_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-                Finish(HttpGetError::NoConnection);
+                CloseSocket();
+                ConnectToNextAddress();
                 return;
             }
             _phase = Phase::Sending;
@@ -163,12 +162,23 @@ public:
 private:
     enum class Phase { Starting, Connecting, Sending, Receiving };
 
-    void Connect(const sockaddr* address, socklen_t length) {
-        _socket = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (_socket < 0) {
-            Finish(HttpGetError::NoConnection);
-            return;
+    // A name's addresses are tried in turn ("localhost" may be ::1 first, with the portal on
+    // 127.0.0.1 alone); none left: no connection.
+    void ConnectToNextAddress() {
+        while (_nextAddress) {
+            const addrinfo* address = _nextAddress;
+            _nextAddress = address->ai_next;
+            if (Connect(address->ai_addr, address->ai_addrlen))
+                return;
         }
+        Finish(HttpGetError::NoConnection);
+    }
+
+    // False when the connection failed at once (the socket is closed again).
+    bool Connect(const sockaddr* address, socklen_t length) {
+        _socket = ::socket(address->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (_socket < 0)
+            return false;
         _outgoing = "GET " + _request.path + " HTTP/1.1\r\nHost: " + _request.host + "\r\n";
         if (!_request.authorization.empty())
             _outgoing += "Authorization: " + _request.authorization + "\r\n";
@@ -178,7 +188,8 @@ private:
         else if (errno == EINPROGRESS)
             _phase = Phase::Connecting;
         else
-            Finish(HttpGetError::NoConnection);
+            CloseSocket();
+        return _socket >= 0;
     }
 
     void Send() {
@@ -236,6 +247,8 @@ private:
     HttpResponseReader _reader;
     const Clock::time_point _deadline;
     std::unique_ptr<NameLookup> _lookup;
+    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> _addresses{nullptr, &freeaddrinfo};
+    const addrinfo* _nextAddress = nullptr;
     int _socket = -1;
     Phase _phase = Phase::Starting;
     std::string _outgoing;
