@@ -253,13 +253,17 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
     headsetBehaviour.pressedIndicator = &pressedIndicator;
     // The health row, above the selected button's accent edge: the status dot and why a headset
-    // does not answer on the left, its battery on the right.
-    GameObject& health = build.Ui("Health", &headsetTemplate, {{0, 0}, {1, 0}, {18, 16}, {-18, 64}});
+    // does not answer on the left, its battery on the right. On the button itself, without a holder
+    // of their own: the list's every button is walked each frame.
     auto& healthView = headsetTemplate.AddComponent<HeadsetHealthView>();
-    healthView.statusDot = &build.Icon("Dot", health, "fiber_manual_record", {{0, 0.5f}, {0, 0.5f}, {0, -16}, {32, 16}});
-    healthView.statusText = &build.Label("Status", health, "", 28, TextAnchor::MiddleLeft, kText, {{0, 0}, {1, 1}, {42, 0}, {0, 0}});
-    healthView.batteryIcon = &build.Icon("BatteryIcon", health, "battery_unknown", {{1, 0.5f}, {1, 0.5f}, {-118, -22}, {-74, 22}});
-    healthView.batteryText = &build.Label("Battery", health, "", 30, TextAnchor::MiddleRight, kText, {{1, 0}, {1, 1}, {-74, 0}, {0, 0}});
+    healthView.statusDot =
+        &build.Icon("HealthDot", headsetTemplate, "fiber_manual_record", {{0, 0}, {0, 0}, {18, 24}, {50, 56}});
+    healthView.statusText = &build.Label("HealthStatus", headsetTemplate, "", 28, TextAnchor::MiddleLeft, kText,
+                                         {{0, 0}, {1, 0}, {60, 16}, {-18, 64}});
+    healthView.batteryIcon =
+        &build.Icon("BatteryIcon", headsetTemplate, "battery_unknown", {{1, 0}, {1, 0}, {-136, 18}, {-92, 62}});
+    healthView.batteryText = &build.Label("Battery", headsetTemplate, "", 30, TextAnchor::MiddleRight, kText,
+                                          {{1, 0}, {1, 0}, {-92, 16}, {-18, 64}});
     healthView.Show({});
     headsetBehaviour.label().color = headsetBehaviour._blackText;
     healthView.SetTextColor(headsetBehaviour._blackText);

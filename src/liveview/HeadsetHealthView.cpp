@@ -44,6 +44,7 @@ void HeadsetHealthView::Show(const HeadsetHealth& health) {
                        : health.reach == HeadsetReach::LoginRefused ? loginRefusedColor
                                                                     : silentColor;
     statusText->text = Reason(health.reach);
+    statusText->gameObject().SetActive(!statusText->text.empty());
     batteryIcon->gameObject().SetActive(reachable);
     batteryIcon->sprite = Sprite::Glyph(BatteryGlyph(health.battery));
     batteryText->gameObject().SetActive(reachable);
