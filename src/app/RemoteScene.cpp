@@ -16,8 +16,11 @@
 #include "link/NetworkVitals.h"
 #include "link/SearchProgress.h"
 #include "liveview/FullScreenButtonController.h"
+#include "liveview/HeadsetHealthMonitor.h"
+#include "liveview/HeadsetHealthView.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/HololenseManager.h"
+#include "liveview/SideLoadController.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MediaAudioStream.h"
@@ -259,15 +262,31 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
     build.Panel(pressedEdge, kAccent).raycastTarget = false;
     pressedIndicator.SetActive(false);
-    // A name like "HoloLens Bay 1" keeps to one line of the narrow list.
-    build.Label("Label", headsetTemplate, "", 36);
+    // The name above the health row; the name is the first text of the button. A name like
+    // "HoloLens Bay 1" keeps to one line of the narrow list.
+    build.Label("Label", headsetTemplate, "", 36, TextAnchor::MiddleCenter, kText, {{0, 0}, {1, 1}, {12, 64}, {-12, 0}});
     auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
-    headsetBehaviour.label().color = headsetBehaviour._blackText;
     headsetBehaviour.pressedIndicator = &pressedIndicator;
+    // The health row, above the selected button's accent edge: the status dot and why a headset
+    // does not answer on the left, its battery on the right. On the button itself, without a holder
+    // of their own: the list's every button is walked each frame.
+    auto& healthView = headsetTemplate.AddComponent<HeadsetHealthView>();
+    healthView.statusDot =
+        &build.Icon("HealthDot", headsetTemplate, "fiber_manual_record", {{0, 0}, {0, 0}, {18, 24}, {50, 56}});
+    healthView.statusText = &build.Label("HealthStatus", headsetTemplate, "", 28, TextAnchor::MiddleLeft, kText,
+                                         {{0, 0}, {1, 0}, {60, 16}, {-18, 64}});
+    healthView.batteryIcon =
+        &build.Icon("BatteryIcon", headsetTemplate, "battery_unknown", {{1, 0}, {1, 0}, {-136, 18}, {-92, 62}});
+    healthView.batteryText = &build.Label("Battery", headsetTemplate, "", 30, TextAnchor::MiddleRight, kText,
+                                          {{1, 0}, {1, 0}, {-92, 16}, {-18, 64}});
+    healthView.Show({});
+    headsetBehaviour.label().color = headsetBehaviour._blackText;
+    healthView.SetTextColor(headsetBehaviour._blackText);
     auto& headsets = headsetContent->AddComponent<HololenseManager>();
     headsets.InstantiateThisObject = &headsetTemplate;
     headsets.ErrorMessagePanel = &noHeadsets.gameObject();
     headsets.scrollRectContents = headsetContent;
+    headsetContent->AddComponent<HeadsetHealthMonitor>(queue, SideLoadController::Credentials());
 
     GameObject& video = build.Ui("Video Housing", &lower, {{kHeadsetShare, 0}, {1, 1}, {12, 0}, {0, 0}});
     build.Panel(video, Color{0, 0, 0, 1});

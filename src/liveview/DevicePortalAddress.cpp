@@ -2,6 +2,7 @@
 
 #include "platform/device/Log.h"
 #include "platform/address/HostPort.h"
+#include "platform/net/Base64.h"
 
 #include <algorithm>
 
@@ -15,6 +16,13 @@ constexpr std::string_view kStreamQuery = "?holo=true&pv=true&mic=true&loopback=
 
 bool IsLetterOrDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// An unset setting is the empty login, which a portal with authentication switched off takes.
+std::string Password(const DevicePortalCredentials& credentials) {
+    std::string password = credentials.password.value_or("");
+    log::AddSecret(password);
+    return password;
 }
 
 bool IsUserInfoCharacter(char c) {
@@ -45,16 +53,21 @@ std::string DevicePortalAddress::EncodeUserInfo(std::string_view text) {
     return encoded;
 }
 
+std::string DevicePortalAddress::BasicAuthorization(const DevicePortalCredentials& credentials) {
+    const std::string password = Password(credentials);
+    std::string token = Base64(credentials.user.value_or("") + ":" + password);
+    if (!password.empty()) // without a password the header hides nothing
+        log::AddSecret(token);
+    return "Basic " + token;
+}
+
 std::optional<std::string> DevicePortalAddress::LiveStream(const DevicePortalCredentials& credentials,
                                                            std::string_view host, DevicePortalStream stream) {
     if (!IsHostWithOptionalPort(host)) {
         log::Error("No headset stream address: the headset's address is not a host with an optional port");
         return std::nullopt;
     }
-    // An unset setting is the empty login, which a portal with authentication switched off takes.
-    const std::string rawPassword = credentials.password.value_or("");
-    const std::string password = EncodeUserInfo(rawPassword);
-    log::AddSecret(rawPassword);
+    const std::string password = EncodeUserInfo(Password(credentials));
     log::AddSecret(password);
     std::string address = "http://";
     address += EncodeUserInfo(credentials.user.value_or(""));

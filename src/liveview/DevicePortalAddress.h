@@ -32,8 +32,15 @@ enum class DevicePortalStream { Medium, Low };
 //   if (!url) return;  // refused, already logged
 class DevicePortalAddress {
 public:
+    static constexpr std::string_view kBatteryPath = "/api/power/battery";
+
     static std::optional<std::string> LiveStream(const DevicePortalCredentials& credentials,
                                                  std::string_view host, DevicePortalStream stream);
+
+    // The value of an Authorization header with the same login as the stream addresses carry
+    // ("Basic " + base64 of "user:password", unset ones empty). The password and, when there is
+    // one, the header's value are registered with the log's redaction, as LiveStream does.
+    static std::string BasicAuthorization(const DevicePortalCredentials& credentials);
 
     // True for "host" or "host:port" with host a dotted IPv4 address, a bracketed IPv6 address or
     // a DNS name (HostPort::Parse).

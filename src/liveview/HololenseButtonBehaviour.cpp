@@ -1,5 +1,6 @@
 #include "liveview/HololenseButtonBehaviour.h"
 
+#include "liveview/HeadsetHealthView.h"
 #include "liveview/HololenseManager.h"
 #include "liveview/SideLoadController.h"
 #include "platform/ui/Button.h"
@@ -49,6 +50,8 @@ void HololenseButtonBehaviour::ShowSelected(bool selected) {
     isSelected = selected;
     pressedIndicator->SetActive(selected);
     label().color = selected ? _offWhiteText : _blackText;
+    if (auto* health = GetComponent<HeadsetHealthView>())
+        health->SetTextColor(label().color);
 }
 
 Text& HololenseButtonBehaviour::label() const {

@@ -15,7 +15,8 @@ class Text;
 // One headset button. A press loads its headset into SideLoadController and highlights it: the
 // label turns off-white and `pressedIndicator` shows, while every other button of the manager's
 // list turns back to black text without indicator. Pressing the headset that is already loaded
-// (same address) also shows the toast "<name> is already selected".
+// (same address) also shows the toast "<name> is already selected". A HeadsetHealthView on the
+// button takes the label's colour with it.
 //
 // Lives on the root of the button template, with a Button and, somewhere under it, the label (the
 // first Text of the subtree). The click handler is registered on the entry's first frame.

@@ -1,5 +1,6 @@
 #include "liveview/HololenseManager.h"
 
+#include "liveview/HeadsetHealthMonitor.h"
 #include "liveview/HololenseButtonBehaviour.h"
 #include "liveview/SideLoadController.h"
 #include "liveview/VideoControlsManager.h"
@@ -53,6 +54,12 @@ void HololenseManager::RegenerateList() {
         GenerateHololenseButton(record.deviceName, record.deviceIp, record.deviceIndex);
     MarkPlayingHeadset();
     ResizeWindow();
+    TellHealthMonitor();
+}
+
+void HololenseManager::TellHealthMonitor() {
+    if (auto* monitor = GetComponent<HeadsetHealthMonitor>())
+        monitor->OnListChanged();
 }
 
 void HololenseManager::MarkPlayingHeadset() {
@@ -98,6 +105,7 @@ void HololenseManager::RemoveDevice() {
     log::Debug("removing devices");
     ClearContents();
     _hololensButtons.clear();
+    TellHealthMonitor();
 }
 
 void HololenseManager::ErrorMessageRender() {

@@ -24,6 +24,8 @@ namespace orvane {
 // addresses are ignored), and calls RemoveDevice when a networked controller object goes away,
 // which removes the buttons and keeps the records. The pick itself lives in SideLoadController and survives both.
 //
+// A HeadsetHealthMonitor on the same object hears of every change of the buttons.
+//
 // One per scene: a second manager destroys its own object when it is created. Main thread only.
 //
 //   if (auto* manager = scene.FindObjectOfType<HololenseManager>())
@@ -69,6 +71,7 @@ private:
 
     void ClearContents();
     void MarkPlayingHeadset();
+    void TellHealthMonitor();
     void ErrorMessageRender();
 
     std::vector<HololensMetaData> _data;

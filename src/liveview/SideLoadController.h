@@ -28,6 +28,8 @@ public:
     // The device-portal login used in every stream address; the program sets it at start-up from
     // the settings. Until then, and for an unset setting, the login is empty (`http://:@host/...`).
     static void SetCredentials(DevicePortalCredentials credentials);
+    // The login SetCredentials gave: also the one the headsets' health polls use.
+    static const DevicePortalCredentials& Credentials() { return _credentials; }
 
     // The loaded headset's medium-quality live stream address, or absent (with an error line)
     // when its address is not a host with an optional port.

@@ -176,5 +176,18 @@ TEST(DevicePortalAddressTest, BuildsTheLowQualityStreamForTheSimplePanels) {
               "http://u:low-pw@hololens-2:10080/api/holographic/stream/live_low.mp4"s + kQuery);
 }
 
+// The portal's other requests carry the same login as a Basic header; unset parts are empty, as
+// in the stream address, and the header's value is redacted like the password.
+TEST(DevicePortalAddressTest, TheBasicHeaderCarriesTheSameLogin) {
+    struct Case {
+        DevicePortalCredentials credentials;
+        const char* header;
+    };
+    for (const Case& c : {Case{{"Aladdin", "open sesame"}, "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+                          Case{{std::nullopt, std::nullopt}, "Basic Og=="}, Case{{"u", std::nullopt}, "Basic dTo="}})
+        EXPECT_EQ(DevicePortalAddress::BasicAuthorization(c.credentials), c.header);
+    EXPECT_EQ(log::Redact("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ== open sesame"), "Basic *** ***");
+}
+
 } // namespace
 } // namespace orvane

@@ -16,8 +16,6 @@ public:
 
     static constexpr std::string_view kChallenge = "Basic realm=\"Windows Device Portal\"";
 
-    static std::string Base64(std::string_view bytes);
-
 private:
     std::string _expected; // "Basic " + base64("user:password")
 };

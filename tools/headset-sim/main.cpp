@@ -4,8 +4,10 @@
 //       --set devicePortalUser=admin --set devicePortalPasswordFile=/run/secrets/portal
 //   orvane-headset-sim --listen 127.0.0.1:8001 --no-login
 //
+//   orvane-headset-sim --listen 127.0.0.1:8001 --no-login --silent-after 30 --silent-for 10
+//
 // Prints "listening on ADDRESS:PORT" per headset once it accepts connections; stops on SIGINT or
-// SIGTERM.
+// SIGTERM. SIGUSR1 makes every headset stop answering, the next one makes them answer again.
 #include "HeadsetPortal.h"
 #include "platform/device/Log.h"
 #include "platform/device/SettingsLoader.h"
@@ -53,6 +55,7 @@ int Run(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     CLI::App app("Mock HoloLens device portals serving endless live MP4 streams", "orvane-headset-sim");
@@ -74,8 +77,26 @@ int Run(int argc, char** argv) {
                    "length of the fragments sent, each when its last frame is due (0: one per frame; "
                    "default: one per keyframe interval, as a headset's portal sends)")
         ->check(CLI::Range(0.0, 60.0));
+    double batteryPercent = 80;
+    app.add_option("--battery-percent", batteryPercent,
+                   "the first headset's battery at the start, in percent; each further one starts 25 "
+                   "lower (below 10: 90 higher); each drains 6 %/min, at 10 % charges 15 %/min to "
+                   "full, and so on")
+        ->check(CLI::Range(10.0, 100.0));
+    std::optional<double> silentAfter;
+    std::optional<double> silentFor;
+    app.add_option("--silent-after", silentAfter,
+                   "answer for S seconds, then stop answering for --silent-for seconds, and again "
+                   "(SIGUSR1 also switches it)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--silent-for", silentFor, "seconds without an answer, after --silent-after")
+        ->check(CLI::PositiveNumber);
     sources.AddOptions(app);
     CLI11_PARSE(app, argc, argv);
+    if (silentAfter.has_value() != silentFor.has_value()) {
+        log::Error("headset-sim: give --silent-after and --silent-for together");
+        return 2;
+    }
 
     SettingsLoadResult loaded = SettingsLoader::Load(sources);
     for (const SettingError& problem : loaded.errors)
@@ -115,11 +136,17 @@ int Run(int argc, char** argv) {
                      loaded.settings.GetString("devicePortalPassword"));
 
     StopSignal stop;
+    PortalSilence silence(silentAfter ? std::optional(PortalSilence::Cycle{*silentAfter, *silentFor})
+                                      : std::nullopt);
     std::vector<std::unique_ptr<HeadsetPortal>> portals;
     std::vector<std::thread> servers;
     int status = 0;
     for (const ListenAddress& address : addresses) {
-        auto portal = std::make_unique<HeadsetPortal>(*clips, auth ? &*auth : nullptr, stop, fragmentSeconds);
+        double battery = batteryPercent - 25.0 * static_cast<double>(portals.size());
+        while (battery < 10)
+            battery += 90;
+        auto portal = std::make_unique<HeadsetPortal>(*clips, auth ? &*auth : nullptr, stop, silence,
+                                                      PortalOptions{fragmentSeconds, battery});
         int port = portal->Bind(address);
         if (port < 0) {
             log::Error("headset-sim: cannot listen on {}:{}", address.host, address.port);
@@ -134,7 +161,10 @@ int Run(int argc, char** argv) {
 
     if (status == 0) {
         int received = 0;
-        sigwait(&signals, &received);
+        while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+            silence.Toggle();
+            log::Debug("headset-sim: SIGUSR1, silence switched");
+        }
         log::Debug("headset-sim: {}, stopping", received == SIGINT ? "SIGINT" : "SIGTERM");
     }
     stop.Raise();

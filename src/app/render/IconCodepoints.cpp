@@ -11,6 +11,10 @@ namespace {
 constexpr std::array kIcons = std::to_array<IconCodepoints::Entry>({
     {"arrow_back", 0xe5c4},
     {"arrow_drop_down", 0xe5c5},
+    {"battery_alert", 0xe19c},
+    {"battery_charging_full", 0xe1a3},
+    {"battery_full", 0xe1a4},
+    {"battery_unknown", 0xe1a6},
     {"check", 0xe5ca},
     {"chevron_left", 0xe5cb},
     {"chevron_right", 0xe5cc},
@@ -19,6 +23,7 @@ constexpr std::array kIcons = std::to_array<IconCodepoints::Entry>({
     {"cloud_off", 0xe2c1},
     {"error", 0xe000},
     {"expand_more", 0xe5cf},
+    {"fiber_manual_record", 0xe061},
     {"fullscreen", 0xe5d0},
     {"fullscreen_exit", 0xe5d1},
     {"headset", 0xe310},

@@ -1,6 +1,8 @@
 #include "BasicAuth.h"
 #include "ListenAddress.h"
 #include "LoopingClip.h"
+#include "PortalSilence.h"
+#include "SimulatedBattery.h"
 #include "support/ChildProcess.h"
 
 #include <csignal>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 namespace orvane {
 namespace {
@@ -54,8 +57,9 @@ TEST(BasicAuthTest, AcceptsOnlyTheExactCredentials) {
     EXPECT_FALSE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ"));
     EXPECT_FALSE(auth.Accepts("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==x"));
     EXPECT_FALSE(auth.Accepts(""));
-    EXPECT_EQ(BasicAuth::Base64("ab"), "YWI=");
-    EXPECT_EQ(BasicAuth::Base64("a"), "YQ==");
+    EXPECT_TRUE(BasicAuth("ab", "").Accepts("Basic YWI6")); // "ab:", no padding
+    EXPECT_TRUE(BasicAuth("a", "").Accepts("Basic YTo="));
+    EXPECT_TRUE(BasicAuth("", "").Accepts("Basic Og=="));
 }
 
 TEST(LoopingClipTest, LaterLoopsContinueTheTimeline) {
@@ -81,6 +85,37 @@ TEST(LoopingClipTest, LaterLoopsContinueTheTimeline) {
         differing += first[i] != later[i];
     EXPECT_GT(differing, 1u);  // the decode times moved too
     EXPECT_LE(differing, 24u); // and nothing but the sequence number and the decode times changed
+}
+
+// The width and height of the clip's video track: the first track header (tkhd) with a size.
+std::pair<std::uint32_t, std::uint32_t> VideoSize(const std::vector<std::uint8_t>& header) {
+    const std::string text(header.begin(), header.end());
+    for (size_t at = text.find("tkhd"); at != std::string::npos; at = text.find("tkhd", at + 4)) {
+        // After the type: version and flags, four times and ids, 8 reserved, 8 of layer, group,
+        // volume, 36 of matrix; then width and height in 16.16 fixed point (version 0).
+        const size_t size = at + 80;
+        if (size + 8 <= header.size() && Read32(header, size) != 0)
+            return {Read32(header, size) >> 16, Read32(header, size + 4) >> 16};
+    }
+    return {0, 0};
+}
+
+TEST(LoopingClipTest, TheClipsHaveTheShapesOfAHeadsetsStreams) {
+    struct Case {
+        const char* name;
+        std::pair<std::uint32_t, std::uint32_t> size;
+        size_t framesIn10Seconds;
+    };
+    for (Case c : {Case{"live_med.mp4", {854, 480}, 300}, Case{"live_low.mp4", {428, 240}, 150}}) {
+        std::string error;
+        std::optional<LoopingClip> clip =
+            LoopingClip::Load(std::string(ORVANE_TEST_CLIP_FOLDER "/") + c.name, error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(VideoSize(clip->Header()), c.size) << c.name;
+        EXPECT_EQ(clip->FragmentCount(), c.framesIn10Seconds) << c.name; // one frame per fragment
+        EXPECT_NEAR(clip->DurationSeconds(), 10.0, 0.1) << c.name;
+        EXPECT_TRUE(clip->StartsWithKeyframe(c.framesIn10Seconds / 10)) << c.name; // every second
+    }
 }
 
 TEST(LoopingClipTest, CutsPiecesAtKeyframesOrByLength) {
@@ -118,6 +153,46 @@ TEST(LoopingClipTest, RefusesWhatIsNotAFragmentedMp4) {
     oversized[0] = 0x7f; // the ftyp box claims more bytes than the file has
     std::string error;
     EXPECT_FALSE(LoopingClip::Parse(oversized, error));
+}
+
+TEST(SimulatedBatteryTest, DrainsToTenPercentThenChargesToFullAndAgain) {
+    struct Case {
+        double start;
+        double seconds;
+        double percent;
+        bool charging;
+    };
+    // 6 %/min down, 15 %/min up: from 100 to 10 takes 15 min, back to 100 takes 6 min.
+    for (Case c : {Case{80, 0, 80, false}, Case{80, 60, 74, false}, Case{80, 710, 12.5, true},
+                   Case{80, 701, 10.25, true}, Case{80, 760, 25, true}, Case{80, 1080, 98, false},
+                   Case{80, 1120, 94, false}, Case{100, 0, 100, false}, Case{10, 0, 10, true},
+                   Case{5, 0, 10, true}, Case{120, 0, 100, false}, Case{100, 1260 * 3 + 30, 97, false}}) {
+        const BatteryReading reading = SimulatedBattery(c.start).At(c.seconds);
+        SCOPED_TRACE(testing::Message() << c.start << " % after " << c.seconds << " s");
+        EXPECT_EQ(reading.maximumCapacity, SimulatedBattery::kMaximumCapacity);
+        EXPECT_NEAR(reading.remainingCapacity, c.percent / 100 * SimulatedBattery::kMaximumCapacity, 1);
+        EXPECT_EQ(reading.charging, c.charging);
+        EXPECT_EQ(reading.acOnline, c.charging);
+    }
+    EXPECT_EQ(SimulatedBattery::Json({1650, 16500, true, true}),
+              R"({"AcOnline":1,"BatteryPresent":1,"Charging":1,"MaximumCapacity":16500,"RemainingCapacity":1650})");
+}
+
+TEST(PortalSilenceTest, CyclesAndTogglesRoundTheCurrentState) {
+    PortalSilence never;
+    EXPECT_FALSE(never.SilentAt(0));
+    EXPECT_FALSE(never.SilentAt(1e6));
+    never.Toggle();
+    EXPECT_TRUE(never.SilentAt(5));
+
+    PortalSilence cycling(PortalSilence::Cycle{30, 10});
+    for (double seconds : {0.0, 29.9, 40.0, 69.0, 80.5})
+        EXPECT_FALSE(cycling.SilentAt(seconds)) << seconds;
+    for (double seconds : {30.0, 39.9, 70.0, 79.0})
+        EXPECT_TRUE(cycling.SilentAt(seconds)) << seconds;
+    cycling.Toggle();
+    EXPECT_TRUE(cycling.SilentAt(10));
+    EXPECT_FALSE(cycling.SilentAt(35));
 }
 
 class HeadsetSimProcessTest : public ::testing::Test {
@@ -179,6 +254,106 @@ TEST_F(HeadsetSimProcessTest, ChallengesThenStreamsWithTheRightCredentials) {
         EXPECT_EQ(received.substr(4, 4), "ftyp");
         EXPECT_NE(received.find("moof"), std::string::npos);
     }
+}
+
+TEST_F(HeadsetSimProcessTest, ReportsTheBatteryOfEachHeadsetBehindTheLogin) {
+    auto sim = Start({"--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0", "--battery-percent", "30"});
+    const int first = test::ReadListeningPort(*sim, 30s);
+    const int second = test::ReadListeningPort(*sim, 30s);
+    ASSERT_GT(second, 0);
+    struct Expected {
+        int port;
+        double percent; // the first 30, the next 25 lower, below 10 wrapped to 95
+    };
+    for (Expected e : {Expected{first, 30}, Expected{second, 95}}) {
+        httplib::Client client("127.0.0.1", e.port);
+        client.set_read_timeout(10, 0);
+        httplib::Result anonymous = client.Get("/api/power/battery");
+        ASSERT_TRUE(anonymous);
+        EXPECT_EQ(anonymous->status, 401);
+        EXPECT_EQ(anonymous->body, "");
+
+        client.set_basic_auth(kUser, kPassword);
+        httplib::Result answer = client.Get("/api/power/battery");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+        const nlohmann::json battery = nlohmann::json::parse(answer->body);
+        EXPECT_EQ(battery.at("MaximumCapacity"), SimulatedBattery::kMaximumCapacity);
+        // It drains 0.1 % a second: the test may take a few before it asks.
+        EXPECT_NEAR(battery.at("RemainingCapacity").get<double>() / SimulatedBattery::kMaximumCapacity * 100,
+                    e.percent, 3);
+        EXPECT_EQ(battery.at("Charging"), 0);
+        EXPECT_EQ(battery.at("AcOnline"), 0);
+    }
+}
+
+// A request is answered within `timeout`.
+bool Answers(int port, std::chrono::seconds timeout) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_basic_auth(kUser, kPassword);
+    client.set_connection_timeout(timeout);
+    client.set_read_timeout(timeout);
+    httplib::Result answer = client.Get("/api/power/battery");
+    return answer && answer->status == 200;
+}
+
+// Asks until a request goes unanswered for a second (at most about 30 s).
+bool FallsSilent(int port) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!Answers(port, 1s))
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+// SIGUSR1 takes every headset of the simulator off the air, the next brings them back. The signal
+// takes effect a moment after it is sent: each state is waited for, a request at a time.
+TEST_F(HeadsetSimProcessTest, StopsAnsweringOnSigusr1AndComesBackOnTheNext) {
+    auto sim = Start({"--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0"});
+    const int first = test::ReadListeningPort(*sim, 30s);
+    const int second = test::ReadListeningPort(*sim, 30s);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(Answers(first, 10s));
+
+    // A viewer whose stream goes quiet with the headset.
+    std::atomic<size_t> streamed{0};
+    std::thread viewer([first, &streamed] {
+        httplib::Client client("127.0.0.1", first);
+        client.set_basic_auth(kUser, kPassword);
+        client.set_read_timeout(60, 0);
+        client.Get("/api/holographic/stream/live_low.mp4", [&](const char*, size_t size) {
+            streamed += size;
+            return streamed < 64 * 1024 * 1024;
+        });
+    });
+    sim->Signal(SIGUSR1);
+    ASSERT_TRUE(FallsSilent(first));
+    EXPECT_FALSE(Answers(second, 1s));
+    const size_t quiet = streamed;
+    std::this_thread::sleep_for(1500ms); // more than a piece of the stream
+    EXPECT_EQ(streamed, quiet);
+
+    sim->Signal(SIGUSR1);
+    EXPECT_TRUE(Answers(first, 20s));
+    EXPECT_TRUE(Answers(second, 20s));
+    for (int attempt = 0; attempt < 100 && streamed == quiet; ++attempt)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_GT(streamed, quiet); // the stream goes on
+    sim->Signal(SIGTERM);
+    EXPECT_EQ(sim->Wait(10s), std::optional<int>(0));
+    viewer.join();
+}
+
+// The timed silence, and a toggle that brings a silent headset back before its time.
+TEST_F(HeadsetSimProcessTest, FallsSilentAfterTheTimeGivenUntilToggled) {
+    auto sim = Start({"--listen", "127.0.0.1:0", "--silent-after", "1", "--silent-for", "600"});
+    const int port = test::ReadListeningPort(*sim, 30s);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(FallsSilent(port));
+    sim->Signal(SIGUSR1);
+    EXPECT_TRUE(Answers(port, 20s));
 }
 
 TEST_F(HeadsetSimProcessTest, WithoutLoginEveryRequestIsServed) {
@@ -281,7 +456,9 @@ TEST_F(HeadsetSimProcessTest, RefusesBadAddressesAndMissingCredentials) {
         bool withCredentials;
     };
     for (const Case& c : {Case{{"--listen", "10.1.2.3:8080"}, true}, Case{{"--listen", "127.0.0.1"}, true},
-                          Case{{"--listen", "127.0.0.1:0"}, false}}) {
+                          Case{{"--listen", "127.0.0.1:0"}, false},
+                          Case{{"--listen", "127.0.0.1:0", "--silent-after", "5"}, true},
+                          Case{{"--listen", "127.0.0.1:0", "--silent-for", "5"}, true}}) {
         std::vector<std::string> arguments = {ORVANE_HEADSET_SIM};
         if (c.withCredentials)
             arguments = {ORVANE_HEADSET_SIM, "--set", "devicePortalUser=u", "--set",
