@@ -24,6 +24,7 @@
 #include "platform/device/SettingsLoader.h"
 #include "platform/device/SettingsSources.h"
 #include "platform/runtime/FrameLoop.h"
+#include "session/SessionRecord.h"
 #include "session/SessionReport.h"
 
 #include <CLI/CLI.hpp>
@@ -68,6 +69,9 @@ orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
         options.lastControllerFile = LastController::DefaultFile(environment);
     options.linkTimeout = settings.GetFloat("link.timeout");
     options.voiceReleaseTail = static_cast<double>(settings.GetInt("voice.releaseTail")) / 1000.0;
+    if (settings.GetBool("session.record"))
+        options.sessionFolder = orvane::SessionRecord::DefaultFolder();
+    options.recordVideo = settings.GetBool("session.recordVideo");
     return options;
 }
 

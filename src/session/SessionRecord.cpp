@@ -88,4 +88,18 @@ void SessionRecord::Add(std::string_view kind, nlohmann::json details) {
         onChanged();
 }
 
+std::string RecordingFileName(const std::string& headset, const std::string& stamp) {
+    std::string name;
+    for (const char c : headset) {
+        if (name.size() == 60)
+            break;
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
+                          c == '-' || c == '_' || (c == '.' && !name.empty());
+        name += kept ? c : '_';
+    }
+    if (name.empty())
+        name = "headset";
+    return name + " " + stamp + ".mp4";
+}
+
 } // namespace orvane

@@ -26,6 +26,11 @@
 //   record.Add("responseSent", {{"patient", "Anna"}, {"response", "Help Me"}});
 namespace orvane {
 
+// A file name for a recording of `headset` begun at `stamp` (a FileStamp): the name's letters,
+// digits, spaces, dots, dashes and underscores (others become '_', at most 60 of them, never a
+// leading dot), then the time. A name from the controller cannot reach another folder.
+std::string RecordingFileName(const std::string& headset, const std::string& stamp);
+
 class SessionRecord {
 public:
     static constexpr size_t kRecentEvents = 20;

@@ -52,9 +52,4 @@ private:
     bool _failed = false;
 };
 
-// A file name for a recording of `headset` begun at `stamp`: the name's letters, digits, spaces,
-// dots, dashes and underscores (others become '_', at most 60 of them, never a leading dot), then
-// the time. A name from the controller cannot reach another folder.
-std::string RecordingFileName(const std::string& headset, const std::string& stamp);
-
 } // namespace orvane

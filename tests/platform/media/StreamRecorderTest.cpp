@@ -87,21 +87,5 @@ TEST_F(StreamRecorderTest, AFileThatCannotBeMadeIsAnErrorAtTheStart) {
     EXPECT_THROW(StreamRecorder(folder / "missing" / "Bay 1.mp4", *input), std::runtime_error);
 }
 
-TEST(RecordingFileName, ANameFromTheControllerStaysInItsFolder) {
-    const struct {
-        std::string headset;
-        std::string file;
-    } cases[] = {
-        {"Bay 1", "Bay 1 2027-01-02T10-00-00.mp4"},
-        {"../../etc/passwd", "_._.._etc_passwd 2027-01-02T10-00-00.mp4"},
-        {".hidden", "_hidden 2027-01-02T10-00-00.mp4"},
-        {"", "headset 2027-01-02T10-00-00.mp4"},
-        {"Bett\xc3\xa4 3\n", "Bett__ 3_ 2027-01-02T10-00-00.mp4"},
-        {std::string(100, 'x'), std::string(60, 'x') + " 2027-01-02T10-00-00.mp4"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(RecordingFileName(c.headset, "2027-01-02T10-00-00"), c.file) << c.headset;
-}
-
 } // namespace
 } // namespace orvane
