@@ -22,11 +22,10 @@ SessionFile::~SessionFile() {
         ::close(_fd);
 }
 
-void SessionFile::Append(std::string line) {
-    line += '\n';
+void SessionFile::Append(SessionEvent event) {
     {
         std::lock_guard lock(_mutex);
-        _queue.push_back(std::move(line));
+        _queue.push_back(std::move(event));
     }
     _changed.notify_all();
 }
@@ -42,12 +41,12 @@ void SessionFile::Run() {
         _changed.wait(lock, [this] { return _stopping || !_queue.empty(); });
         if (_queue.empty())
             return;
-        std::string line = std::move(_queue.front());
+        SessionEvent event = std::move(_queue.front());
         _queue.pop_front();
         _writing = true;
         lock.unlock();
         std::string problem;
-        if (!_failed && !Write(line, problem))
+        if (!_failed && !Write(ToJsonLine(event) + '\n', problem))
             Fail(std::move(problem));
         lock.lock();
         _writing = false;

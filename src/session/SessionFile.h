@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/SessionEvent.h"
+
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -8,15 +10,16 @@
 #include <string>
 #include <thread>
 
-// Appends lines to one file on a thread of its own, so a full or slow disk never holds up the
-// frame. Each line goes to the kernel in one piece as soon as it is queued (no buffer of ours), so
-// a process killed at any moment leaves whole lines, less at most the ones still queued.
+// Appends events to one file as JSON lines, on a thread of its own, so neither their formatting
+// nor a full or slow disk holds up the frame. Each line goes to the kernel in one piece as soon as
+// it is made (no buffer of ours), so a process killed at any moment leaves whole lines, less at
+// most the events still queued.
 //
 // The first failure (the folder cannot be made, the file cannot be opened, a write fails: a full
 // disk) is reported once through `onProblem`, on the writer's thread; later lines are dropped.
 //
 //   SessionFile file(folder / "2027-01-02T10-15-30.jsonl", [](std::string why) { ... });
-//   file.Append(R"({"kind":"linkUp"})");
+//   file.Append(event);
 namespace orvane {
 
 class SessionFile {
@@ -29,9 +32,9 @@ public:
 
     const std::filesystem::path& path() const { return _path; }
 
-    // Queues one line (without its newline). Any thread.
-    void Append(std::string line);
-    // Waits until every line queued before the call was written or dropped. For tests and shutdown.
+    // Queues one event. Any thread.
+    void Append(SessionEvent event);
+    // Waits until every event queued before the call was written or dropped. For tests and shutdown.
     void Flush();
 
 private:
@@ -44,7 +47,7 @@ private:
     const std::function<void(std::string)> _onProblem;
     std::mutex _mutex;
     std::condition_variable _changed;
-    std::deque<std::string> _queue;
+    std::deque<SessionEvent> _queue;
     bool _stopping = false;
     bool _writing = false;
     // Writer thread only.

@@ -80,8 +80,8 @@ void SessionRecord::Add(std::string_view kind, nlohmann::json details) {
     event.time = IsoWallClock(std::chrono::system_clock::now());
     event.kind = kind;
     event.details = details.is_object() ? std::move(details) : nlohmann::json::object();
-    _file->Append(ToJsonLine(event));
-    _recent.push_front(std::move(event));
+    _recent.push_front(event);
+    _file->Append(std::move(event));
     if (_recent.size() > kRecentEvents)
         _recent.pop_back();
     if (onChanged)

@@ -103,7 +103,7 @@ TEST_F(SessionRecordTest, AFullDiskIsOneProblem) {
     {
         SessionFile file("/dev/full", [&](std::string problem) { fileProblems.push_back(problem); });
         for (int i = 0; i < 5; ++i)
-            file.Append("{}");
+            file.Append({0, "", "linkUp", {}});
         file.Flush();
     }
     ASSERT_EQ(fileProblems.size(), 1u);
