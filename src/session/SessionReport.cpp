@@ -57,6 +57,18 @@ std::string Escaped(std::string_view text) {
     return out;
 }
 
+// A recording's file name as a relative link: percent-encoded but for the unreserved characters,
+// so no name can leave its folder or the attribute.
+std::string RecordingLink(std::string_view file) {
+    std::string link;
+    for (const unsigned char c : file) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~';
+        link += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+    }
+    return link.starts_with(".") ? "%2E" + link.substr(1) : link;
+}
+
 std::string Clock(double seconds) {
     const long whole = static_cast<long>(std::max(0.0, seconds));
     return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
@@ -106,11 +118,14 @@ public:
         _body += fmt::format(R"(<circle cx="{:.1f}" cy="{:.1f}" r="5" fill="{}"><title>{}</title></circle>)",
                              X(at), LaneMiddle(lane), colour, Escaped(title));
     }
-    void Bar(Lane lane, double from, double to, const std::string& colour, const std::string& title) {
+    // A bar with a link opens `link` (a recording beside the report).
+    void Bar(Lane lane, double from, double to, const std::string& colour, const std::string& title,
+             const std::string& link = {}) {
         const double x = X(from);
-        _body += fmt::format(
+        const std::string bar = fmt::format(
             R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="18" rx="3" fill="{}"><title>{}</title></rect>)", x,
             LaneMiddle(lane) - 9, std::max(X(to) - x, 2.0), colour, Escaped(title));
+        _body += link.empty() ? bar : "<a href=\"" + link + "\">" + bar + "</a>";
     }
 
     std::string Svg() const {
@@ -150,7 +165,12 @@ std::string TimelineSvg(const std::vector<SessionEvent>& events) {
     const double end = events.empty() ? 0.0 : events.back().seconds;
     Timeline timeline(end);
     std::optional<double> talkFrom, linkDownFrom;
-    std::optional<std::pair<double, std::string>> watching;
+    struct Watching {
+        double from;
+        std::string headset;
+        std::string link;
+    };
+    std::optional<Watching> watching;
     for (const SessionEvent& event : events) {
         const auto lane = LaneOf(event.kind);
         if (!lane)
@@ -165,10 +185,13 @@ std::string TimelineSvg(const std::vector<SessionEvent>& events) {
                          event.seconds, "#c0392b", title);
             talkFrom.reset();
         } else if (kind == "headsetWatched") {
-            watching = {event.seconds, Text(event.details, "headset")};
+            const std::string recording = Text(event.details, "recording");
+            watching = Watching{event.seconds, Text(event.details, "headset"),
+                                recording.empty() ? std::string() : RecordingLink(recording)};
         } else if (kind == "streamStopped" || kind == "streamFailed") {
-            const double from = watching ? watching->first : event.seconds;
-            timeline.Bar(Lane::Video, from, event.seconds, kind == "streamFailed" ? "#c0392b" : "#2e86c1", title);
+            const double from = watching ? watching->from : event.seconds;
+            timeline.Bar(Lane::Video, from, event.seconds, kind == "streamFailed" ? "#c0392b" : "#2e86c1", title,
+                         watching ? watching->link : std::string());
             watching.reset();
         } else if (kind == "linkLost") {
             linkDownFrom = event.seconds;
@@ -186,7 +209,8 @@ std::string TimelineSvg(const std::vector<SessionEvent>& events) {
     if (talkFrom)
         timeline.Bar(Lane::Talk, *talkFrom, end, "#c0392b", "talking at the end");
     if (watching)
-        timeline.Bar(Lane::Video, watching->first, end, "#2e86c1", "watching " + watching->second + " at the end");
+        timeline.Bar(Lane::Video, watching->from, end, "#2e86c1", "watching " + watching->headset + " at the end",
+                     watching->link);
     if (linkDownFrom)
         timeline.Bar(Lane::Link, *linkDownFrom, end, "#f1948a", "link down at the end");
     return timeline.Svg();
@@ -250,9 +274,13 @@ std::string SessionReportHtml(const SessionLog& log, const std::string& title) {
                         counts.talkSeconds, counts.linkLosses, counts.linkDownSeconds);
 
     html += "<h2>Events</h2><table><tr><th>Time</th><th>Since start</th><th>Event</th><th>Details</th></tr>";
-    for (const SessionEvent& event : log.events)
-        html += fmt::format("<tr><td>{}</td><td class=\"n\">{:.1f} s</td><td>{}</td><td>{}</td></tr>",
-                            Escaped(event.time), event.seconds, Escaped(event.kind), Escaped(Summary(event)));
+    for (const SessionEvent& event : log.events) {
+        const std::string recording = Text(event.details, "recording");
+        const std::string link = recording.empty() ? std::string()
+                                                   : " <a href=\"" + RecordingLink(recording) + "\">the recording</a>";
+        html += fmt::format("<tr><td>{}</td><td class=\"n\">{:.1f} s</td><td>{}</td><td>{}{}</td></tr>",
+                            Escaped(event.time), event.seconds, Escaped(event.kind), Escaped(Summary(event)), link);
+    }
     html += "</table>";
     if (!log.skippedLines.empty()) {
         html += "<p class=\"note\">Lines that are not events were skipped:</p><ul>";
