@@ -3,6 +3,8 @@
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
 #include "app/RemoteLinkWiring.h"
+#include "app/SessionPanel.h"
+#include "app/SessionRecorder.h"
 #include "platform/ui/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
@@ -176,6 +178,47 @@ private:
     Scene& _scene;
 };
 
+// The Session panel over its backdrop, its opener in the header left of the patient arrow, and the
+// recorder behind it (in `systems`, so it starts with the other components).
+void BuildSessionPanel(Builder& build, Scene& scene, MainThreadQueue& queue, GameObject& canvas, GameObject& header,
+                       GameObject& systems, const RemoteSceneOptions& options) {
+    auto& recorder = scene.CreateGameObject("SessionRecorder", &systems)
+                         .AddComponent<SessionRecorder>(queue, options.sessionFolder);
+    recorder.recordVideo = options.recordVideo;
+    Button& opener = build.IconButton("SessionIcon", header, {{1, 0.5f}, {1, 0.5f}, {-461, -72}, {-317, 72}},
+                                      "history", 80, kMutedText);
+
+    GameObject& backdrop = build.Ui("SessionBackdrop", &canvas, {});
+    build.Panel(backdrop, kScrim);
+    backdrop.SetActive(false);
+    GameObject& panel = build.Ui("SessionPanel", &canvas, Centered({920, 1500}));
+    build.Panel(panel, kSurface);
+    build.Label("Title", panel, "<b>Session</b>", 56, TextAnchor::MiddleLeft, kText,
+                {{0, 1}, {1, 1}, {40, -130}, {-40, -20}});
+    Text& file = build.Label("File", panel, "", 30, TextAnchor::MiddleLeft, kMutedText,
+                             {{0, 1}, {1, 1}, {40, -190}, {-40, -130}});
+    auto& view = panel.AddComponent<SessionPanel>();
+    view.recorder = &recorder;
+    view.panel = &panel;
+    view.backdrop = &backdrop;
+    view.fileLabel = &file;
+    constexpr float kRowTop = 210, kRowHeight = 54;
+    for (size_t row = 0; row < SessionRecord::kRecentEvents; ++row) {
+        const float top = kRowTop + static_cast<float>(row) * kRowHeight;
+        view.times.emplace_back(&build.Label("Time", panel, "", 32, TextAnchor::MiddleLeft, kMutedText,
+                                             {{0, 1}, {0, 1}, {40, -(top + kRowHeight)}, {200, -top}}));
+        view.events.emplace_back(&build.Label("Event", panel, "", 34, TextAnchor::MiddleLeft, kText,
+                                              {{0, 1}, {1, 1}, {210, -(top + kRowHeight)}, {-40, -top}}));
+    }
+    Button& newSession = build.LabelledButton("NewSession", &panel, {{0, 0}, {0, 0}, {40, 40}, {480, 184}},
+                                              "New session", 44, kAccent);
+    newSession.onClick.AddPersistentListener(view, "NewSession");
+    Button& close = build.LabelledButton("Close", &panel, {{1, 0}, {1, 0}, {-340, 40}, {-40, 184}}, "Close", 44);
+    for (Button* toggle : {&opener, &close, &backdrop.AddComponent<Button>()})
+        toggle->onClick.AddPersistentListener(view, "Toggle");
+    panel.SetActive(false);
+}
+
 } // namespace
 
 GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const RemoteSceneOptions& options) {
@@ -200,8 +243,10 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     Button& patientArrowButton =
         build.IconButton("PatientArrow", header, {{1, 0.5f}, {1, 0.5f}, {-317, -72}, {-173, 72}},
                          "arrow_drop_down", 90, kMutedText);
+    // The name ends before the session opener when there is one.
+    const float nameEnd = options.sessionFolder.empty() ? -317 : -461;
     Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
-                                    kText, {{0, 0}, {1, 1}, {153, 0}, {-317, 0}});
+                                    kText, {{0, 0}, {1, 1}, {153, 0}, {nameEnd, 0}});
     patientName.gameObject().SetTag("CID");
     patientName.raycastTarget = true;
     Button& patientHeaderButton = patientName.gameObject().AddComponent<Button>();
@@ -542,6 +587,9 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     noticeClose.onClick.AddPersistentListener(rationale, "CloseWindow");
 
     LegacyLinkScene::Add(scene, networkHandler, queue, Settings::Current(), &systems);
+
+    if (!options.sessionFolder.empty())
+        BuildSessionPanel(build, scene, queue, canvas, header, systems, options);
 
     canvas.SetActive(true);
     systems.SetActive(true);
