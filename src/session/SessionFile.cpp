@@ -23,11 +23,15 @@ SessionFile::~SessionFile() {
 }
 
 void SessionFile::Append(SessionEvent event) {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(_mutex);
+        wasEmpty = _queue.empty();
         _queue.push_back(std::move(event));
     }
-    _changed.notify_all();
+    // The writer sleeps only on an empty queue: a burst wakes it once, not once an event.
+    if (wasEmpty)
+        _changed.notify_all();
 }
 
 void SessionFile::Flush() {
