@@ -3,6 +3,7 @@
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
 #include "app/RemoteLinkWiring.h"
+#include "app/render/Theme.h"
 #include "platform/ui/HoldTrigger.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
@@ -54,20 +55,6 @@
 namespace orvane {
 namespace {
 
-// The dark theme.
-constexpr Color kBackground{0.07f, 0.08f, 0.09f, 1};
-constexpr Color kSurface{0.13f, 0.15f, 0.17f, 1};
-constexpr Color kRaised{0.19f, 0.22f, 0.25f, 1};
-constexpr Color kAccent{0.16f, 0.55f, 0.96f, 1};
-// A board button whose response just went out: the accent, darker, so the white label still reads.
-constexpr Color kSent{0.05f, 0.33f, 0.66f, 1};
-constexpr Color kText{0.93f, 0.94f, 0.95f, 1};
-constexpr Color kMutedText{0.62f, 0.66f, 0.70f, 1};
-constexpr Color kScrim{0, 0, 0, 0.72f};
-// The unselected headset buttons: light, for the dark label the headset list gives them.
-constexpr Color kHeadsetLight{0.84f, 0.87f, 0.89f, 1};
-constexpr Color kOnAir{0.80f, 0.16f, 0.18f, 1};
-
 // The headset list's share of the band it shares with the video: small enough for the video's five
 // 48 dp controls to fit beside it on a portrait canvas.
 constexpr float kHeadsetShare = 0.28f;
@@ -115,7 +102,7 @@ public:
     }
 
     Text& Label(const char* name, GameObject& parent, std::string text, float fontSize,
-                TextAnchor alignment = TextAnchor::MiddleCenter, Color color = kText,
+                TextAnchor alignment = TextAnchor::MiddleCenter, Color color = theme::kText,
                 const Place& place = {}) {
         GameObject& object = Ui(name, &parent, place);
         auto& label = object.AddComponent<Text>();
@@ -128,7 +115,7 @@ public:
     }
 
     Image& Icon(const char* name, GameObject& parent, const char* glyph, const Place& place,
-                Color color = kText) {
+                Color color = theme::kText) {
         GameObject& object = Ui(name, &parent, place);
         auto& image = object.AddComponent<Image>();
         image.sprite = Sprite::Glyph(glyph);
@@ -149,7 +136,7 @@ public:
 
     // A raised button with a centred label child named "Label".
     Button& LabelledButton(const char* name, GameObject* parent, const Place& place, std::string text,
-                           float fontSize, Color color = kRaised) {
+                           float fontSize, Color color = theme::kRaised) {
         GameObject& object = Ui(name, parent, place);
         Panel(object, color);
         auto& button = object.AddComponent<Button>();
@@ -160,7 +147,7 @@ public:
     // A scroll area with a viewport and a content rectangle anchored to the viewport's top.
     GameObject& ScrollArea(const char* name, GameObject& parent, const Place& place, GameObject*& content) {
         GameObject& area = Ui(name, &parent, place);
-        Panel(area, kSurface);
+        Panel(area, theme::kSurface);
         GameObject& viewport = Ui("Viewport", &area, {});
         content = &Ui("Content", &viewport, {{0, 1}, {1, 1}, {0, 0}, {0, 0}});
         content->GetComponent<RectTransform>()->pivot = {0.5f, 1};
@@ -188,20 +175,20 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     canvasRect.anchorMin = canvasRect.anchorMax = {0, 0};
     canvasRect.pivot = {0, 0};
     canvasRect.sizeDelta = {kCanvasWidth, kCanvasHeight};
-    build.Panel(canvas, kBackground);
+    build.Panel(canvas, theme::kBackground);
     canvas.AddComponent<TimeOutControl>().screenTimeout = !options.keepScreenAwake;
 
     GameObject& header = build.Ui("Header", &canvas, Band(0, 180));
-    build.Panel(header, kSurface);
+    build.Panel(header, theme::kSurface);
     // The patient's name opens the patient panel, and so do the icon before it and the drop-down
     // arrow after it, which say so; each takes taps over 48 dp around its glyph.
     Button& patientIconButton = build.IconButton(
-        "PatientIcon", header, {{0, 0.5f}, {0, 0.5f}, {9, -72}, {153, 72}}, "people", 90, kMutedText);
+        "PatientIcon", header, {{0, 0.5f}, {0, 0.5f}, {9, -72}, {153, 72}}, "people", 90, theme::kMutedText);
     Button& patientArrowButton =
         build.IconButton("PatientArrow", header, {{1, 0.5f}, {1, 0.5f}, {-317, -72}, {-173, 72}},
-                         "arrow_drop_down", 90, kMutedText);
+                         "arrow_drop_down", 90, theme::kMutedText);
     Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
-                                    kText, {{0, 0}, {1, 1}, {153, 0}, {-317, 0}});
+                                    theme::kText, {{0, 0}, {1, 1}, {153, 0}, {-317, 0}});
     patientName.gameObject().SetTag("CID");
     patientName.raycastTarget = true;
     Button& patientHeaderButton = patientName.gameObject().AddComponent<Button>();
@@ -220,16 +207,16 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     grid.constraint = GridLayoutGroup::Constraint::Flexible;
     board.AddComponent<ResponseContentController>();
     // Over the board's empty area: why no buttons show (the board writes and shows it).
-    Text& emptyBoard = build.Label("EmptyBoard", board, "", 44, TextAnchor::MiddleCenter, kMutedText,
+    Text& emptyBoard = build.Label("EmptyBoard", board, "", 44, TextAnchor::MiddleCenter, theme::kMutedText,
                                    {{0, 0}, {1, 1}, {60, 0}, {-60, 0}});
     emptyBoard.gameObject().SetActive(false);
 
     GameObject& responseTemplateObject = build.Ui("ResponseButton", &canvas, Centered({490, 170}));
-    build.Panel(responseTemplateObject, kAccent);
+    build.Panel(responseTemplateObject, theme::kAccent);
     Button& responseTemplate = responseTemplateObject.AddComponent<Button>();
     // Lit for a moment after the response went out, under the label, with a tick.
     GameObject& sentHighlight = build.Ui("SentHighlight", &responseTemplateObject, {});
-    build.Panel(sentHighlight, kSent).raycastTarget = false;
+    build.Panel(sentHighlight, theme::kSent).raycastTarget = false;
     build.Icon("Tick", sentHighlight, "check", {{1, 0.5f}, {1, 0.5f}, {-76, -30}, {-16, 30}});
     sentHighlight.SetActive(false);
     build.Label("Label", responseTemplateObject, "", 48);
@@ -244,7 +231,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     auto& headsetLayout = headsetContent->AddComponent<VerticalLayoutGroup>();
     headsetLayout.spacing = 0;
     Text& noHeadsets = build.Label("NoHeadsets", lower, "No headsets yet", 36, TextAnchor::MiddleCenter,
-                                   kMutedText, {{0, 0}, {kHeadsetShare, 1}, {0, 0}, {-12, 0}});
+                                   theme::kMutedText, {{0, 0}, {kHeadsetShare, 1}, {0, 0}, {-12, 0}});
     // The headset list copies its template as it stands and does not switch the copies on: the
     // template is active itself, under an inactive root that is never drawn.
     GameObject& templates = scene.CreateGameObject("Templates");
@@ -252,19 +239,19 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     // Light with the behaviour's dark label; the selected one dark with its light label: the
     // indicator covers the button under the label, with an accent edge at the bottom.
     GameObject& headsetTemplate = build.Ui("HeadsetButton", &templates, Centered({340, 226}));
-    build.Panel(headsetTemplate, kHeadsetLight);
+    build.Panel(headsetTemplate, theme::kHeadsetLight);
     headsetTemplate.AddComponent<Button>();
     // A line between the light rows, which would otherwise run together.
     GameObject& headsetDivider = build.Ui("Divider", &headsetTemplate, {{0, 0}, {1, 0}, {0, 0}, {0, 4}});
-    build.Panel(headsetDivider, kSurface).raycastTarget = false;
+    build.Panel(headsetDivider, theme::kSurface).raycastTarget = false;
     GameObject& pressedIndicator = build.Ui("PressedIndicator", &headsetTemplate, {});
-    build.Panel(pressedIndicator, kRaised).raycastTarget = false;
+    build.Panel(pressedIndicator, theme::kRaised).raycastTarget = false;
     GameObject& pressedEdge = build.Ui("Edge", &pressedIndicator, {{0, 0}, {1, 0}, {0, 0}, {0, 12}});
-    build.Panel(pressedEdge, kAccent).raycastTarget = false;
+    build.Panel(pressedEdge, theme::kAccent).raycastTarget = false;
     pressedIndicator.SetActive(false);
     // The name above the health row; the name is the first text of the button. A name like
     // "HoloLens Bay 1" keeps to one line of the narrow list.
-    build.Label("Label", headsetTemplate, "", 36, TextAnchor::MiddleCenter, kText, {{0, 0}, {1, 1}, {12, 64}, {-12, 0}});
+    build.Label("Label", headsetTemplate, "", 36, TextAnchor::MiddleCenter, theme::kText, {{0, 0}, {1, 1}, {12, 64}, {-12, 0}});
     auto& headsetBehaviour = headsetTemplate.AddComponent<HololenseButtonBehaviour>();
     headsetBehaviour.pressedIndicator = &pressedIndicator;
     // The health row, above the selected button's accent edge: the status dot and why a headset
@@ -273,11 +260,11 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     auto& healthView = headsetTemplate.AddComponent<HeadsetHealthView>();
     healthView.statusDot =
         &build.Icon("HealthDot", headsetTemplate, "fiber_manual_record", {{0, 0}, {0, 0}, {18, 24}, {50, 56}});
-    healthView.statusText = &build.Label("HealthStatus", headsetTemplate, "", 28, TextAnchor::MiddleLeft, kText,
+    healthView.statusText = &build.Label("HealthStatus", headsetTemplate, "", 28, TextAnchor::MiddleLeft, theme::kText,
                                          {{0, 0}, {1, 0}, {60, 16}, {-18, 64}});
     healthView.batteryIcon =
         &build.Icon("BatteryIcon", headsetTemplate, "battery_unknown", {{1, 0}, {1, 0}, {-136, 18}, {-92, 62}});
-    healthView.batteryText = &build.Label("Battery", headsetTemplate, "", 30, TextAnchor::MiddleRight, kText,
+    healthView.batteryText = &build.Label("Battery", headsetTemplate, "", 30, TextAnchor::MiddleRight, theme::kText,
                                           {{1, 0}, {1, 0}, {-92, 16}, {-18, 64}});
     healthView.Show({});
     headsetBehaviour.label().color = headsetBehaviour._blackText;
@@ -289,37 +276,37 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     headsetContent->AddComponent<HeadsetHealthMonitor>(queue, SideLoadController::Credentials());
 
     GameObject& video = build.Ui("Video Housing", &lower, {{kHeadsetShare, 0}, {1, 1}, {12, 0}, {0, 0}});
-    build.Panel(video, Color{0, 0, 0, 1});
+    build.Panel(video, theme::kVideo);
 
     // Push-to-talk: held, not clicked. The voice holder binds onHold / onRelease to ActivateMic /
     // DeactivateMic; the view shows whether it is on air, or why it cannot be. 56 dp tall.
     GameObject& talk = build.Ui("Talk", &canvas, {{0.5f, 0}, {0.5f, 0}, {-380, 40}, {380, 208}});
-    Image& talkBackground = build.Panel(talk, kRaised);
+    Image& talkBackground = build.Panel(talk, theme::kRaised);
     auto& talkHold = talk.AddComponent<HoldTrigger>();
-    Text& talkLabel = build.Label("Label", talk, "Hold to talk", 44, TextAnchor::MiddleCenter, kText,
+    Text& talkLabel = build.Label("Label", talk, "Hold to talk", 44, TextAnchor::MiddleCenter, theme::kText,
                                   {{0, 0}, {1, 1}, {130, 0}, {-130, 0}});
     Image& talkIcon = build.Icon("Microphone", talk, "mic", {{0, 0.5f}, {0, 0.5f}, {40, -45}, {130, 45}});
     // On air: the level meter, the spectrum of what the remote plays as one bar, with its label.
     // The bar's height is a few units, so the bar's holder stretches it.
     GameObject& meter = build.Ui("Meter", &talk, {{1, 0}, {1, 1}, {-160, 0}, {0, 0}});
-    build.Label("Label", meter, "Level", 30, TextAnchor::MiddleRight, kText, {{0, 0}, {1, 1}, {0, 0}, {-80, 0}});
+    build.Label("Label", meter, "Level", 30, TextAnchor::MiddleRight, theme::kText, {{0, 0}, {1, 1}, {0, 0}, {-80, 0}});
     GameObject& spectrum = build.Ui("Spectrum", &meter, {{1, 0.5f}, {1, 0.5f}, {-60, -2}, {-30, 2}});
     spectrum.GetComponent<RectTransform>()->localScale = {1, 24, 1};
     GameObject& spectrumBar = build.Ui("Bar", &spectrum, {{0, 0.5f}, {1, 0.5f}, {0, -1}, {0, 1}});
-    build.Panel(spectrumBar, kAccent).raycastTarget = false;
+    build.Panel(spectrumBar, theme::kAccent).raycastTarget = false;
     talk.AddComponent<equalizerstuff>().bars = {&spectrumBar};
     auto& talkView = talk.AddComponent<TalkControlView>();
     talkView.background = &talkBackground;
     talkView.label = &talkLabel;
     talkView.icon = &talkIcon;
     talkView.meter = &meter;
-    talkView.idleColor = kRaised;
-    talkView.onAirColor = kOnAir;
-    talkView.disabledColor = kSurface;
-    talkView.textColor = kText;
-    talkView.mutedTextColor = kMutedText;
+    talkView.idleColor = theme::kRaised;
+    talkView.onAirColor = theme::kOnAir;
+    talkView.disabledColor = theme::kSurface;
+    talkView.textColor = theme::kText;
+    talkView.mutedTextColor = theme::kMutedText;
 
-    Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, kMutedText,
+    Text& version = build.Label("Version", canvas, "", 28, TextAnchor::LowerRight, theme::kMutedText,
                                 {{1, 0}, {1, 0}, {-420, 4}, {-20, 38}});
     version.gameObject().AddComponent<VersionNumberController>();
 
@@ -332,7 +319,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     // ---- Shown while the operator talks, a tab on the talk control; fades in and out. Over the
     // video, so that it shows in full screen too.
     GameObject& talking = build.Ui("TalkingIndicator", &canvas, {{0.5f, 0}, {0.5f, 0}, {-160, 206}, {160, 264}});
-    build.Panel(talking, kOnAir).raycastTarget = false;
+    build.Panel(talking, theme::kOnAir).raycastTarget = false;
     build.Label("Label", talking, "<b>Talking</b>", 36);
     talking.AddComponent<CanvasGroup>();
     talking.AddComponent<ActiveAudioIndicatorController>();
@@ -341,65 +328,65 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
 
     // ---- The patient panel over its backdrop
     GameObject& patientBackdrop = build.Ui("PatientBackdrop", &canvas, {});
-    build.Panel(patientBackdrop, kScrim);
+    build.Panel(patientBackdrop, theme::kScrim);
     patientBackdrop.SetActive(false);
     GameObject& patientPanel = build.Ui("PatientPanel", &canvas, Centered({920, 1300}));
-    build.Panel(patientPanel, kSurface);
+    build.Panel(patientPanel, theme::kSurface);
     patientPanel.AddComponent<CanvasGroup>();
     patientPanel.AddComponent<PanelHandler>();
-    build.Label("Title", patientPanel, "<b>Select a patient</b>", 56, TextAnchor::MiddleCenter, kText,
+    build.Label("Title", patientPanel, "<b>Select a patient</b>", 56, TextAnchor::MiddleCenter, theme::kText,
                 Band(20, 120));
     GameObject& patientList = build.Ui("List", &patientPanel, {{0, 0}, {1, 1}, {40, 40}, {-40, -160}});
     auto& patientLayout = patientList.AddComponent<VerticalLayoutGroup>();
     patientLayout.spacing = 20;
     Button& patientTemplate =
-        build.LabelledButton("PatientButton", &patientList, Band(0, 150), "", 52, kRaised);
+        build.LabelledButton("PatientButton", &patientList, Band(0, 150), "", 52, theme::kRaised);
     // The active patient's button: an accent edge and a tick.
     GameObject& activeMark = build.Ui("ActiveMark", &patientTemplate.gameObject(), {});
     GameObject& activeEdge = build.Ui("Edge", &activeMark, {{0, 0}, {0, 1}, {0, 0}, {16, 0}});
-    build.Panel(activeEdge, kAccent).raycastTarget = false;
-    build.Icon("Tick", activeMark, "check", {{1, 0.5f}, {1, 0.5f}, {-100, -36}, {-28, 36}}, kAccent);
+    build.Panel(activeEdge, theme::kAccent).raycastTarget = false;
+    build.Icon("Tick", activeMark, "check", {{1, 0.5f}, {1, 0.5f}, {-100, -36}, {-28, 36}}, theme::kAccent);
     activeMark.SetActive(false);
     patientTemplate.gameObject().SetActive(false);
     patientPanel.SetActive(false);
 
     // ---- The status panel of the link over its backdrop
     GameObject& networkBackdrop = build.Ui("NetworkBackdrop", &canvas, {});
-    build.Panel(networkBackdrop, kScrim);
+    build.Panel(networkBackdrop, theme::kScrim);
     networkBackdrop.SetActive(false);
     // While searching: the turning icon, the link's text, the time searched and, after 10 s, the
     // offer to connect to an address (high on the panel, clear of an on-screen keyboard) and what
     // is searched, how, and what to check.
     GameObject& networkingPanel = build.Ui("NetworkingPanel", &canvas, Centered({920, 1100}));
-    build.Panel(networkingPanel, kSurface);
+    build.Panel(networkingPanel, theme::kSurface);
     networkingPanel.AddComponent<CanvasGroup>();
     networkingPanel.AddComponent<PanelHandler>();
     Image& searchIcon = build.Icon("Icon", networkingPanel, "sync",
-                                   {{0.5f, 1}, {0.5f, 1}, {-70, -190}, {70, -50}}, kAccent);
-    Text& description = build.Label("Description", networkingPanel, "", 44, TextAnchor::MiddleCenter, kText,
+                                   {{0.5f, 1}, {0.5f, 1}, {-70, -190}, {70, -50}}, theme::kAccent);
+    Text& description = build.Label("Description", networkingPanel, "", 44, TextAnchor::MiddleCenter, theme::kText,
                                     Band(200, 140, 40));
     Text& searchElapsed = build.Label("Elapsed", networkingPanel, "", 38, TextAnchor::MiddleCenter,
-                                      kMutedText, Band(340, 70, 40));
-    Text& searchHint = build.Label("Hint", networkingPanel, "", 32, TextAnchor::UpperCenter, kMutedText,
+                                      theme::kMutedText, Band(340, 70, 40));
+    Text& searchHint = build.Label("Hint", networkingPanel, "", 32, TextAnchor::UpperCenter, theme::kMutedText,
                                    Band(660, 400, 60));
     Button& offerAddress = build.LabelledButton("ConnectToAddress", &networkingPanel, Band(440, 130, 170),
                                                 "Connect to address\u2026", 44);
     offerAddress.gameObject().SetActive(false);
     GameObject& addressRow = build.Ui("AddressEntry", &networkingPanel, Band(430, 220, 40));
     GameObject& fieldObject = build.Ui("Field", &addressRow, {{0, 1}, {1, 1}, {0, -130}, {-280, 0}});
-    build.Panel(fieldObject, kBackground);
-    Text& fieldText = build.Label("Text", fieldObject, "", 44, TextAnchor::MiddleLeft, kText,
+    build.Panel(fieldObject, theme::kBackground);
+    Text& fieldText = build.Label("Text", fieldObject, "", 44, TextAnchor::MiddleLeft, theme::kText,
                                   {{0, 0}, {1, 1}, {28, 0}, {-20, 0}});
     auto& addressField = fieldObject.AddComponent<InputField>();
     addressField.textComponent = &fieldText;
     addressField.placeholder = "192.168.1.20 or controller:7777";
     addressField.keyboard = InputField::Keyboard::Numeric;
-    addressField.textColor = kText;
-    addressField.placeholderColor = kMutedText;
+    addressField.textColor = theme::kText;
+    addressField.placeholderColor = theme::kMutedText;
     fieldObject.AddComponent<Button>().onClick.AddPersistentListener(addressField, "Focus");
     Button& connectAddress = build.LabelledButton("Connect", &addressRow, {{1, 1}, {1, 1}, {-260, -130}, {0, 0}},
-                                                  "Connect", 44, kAccent);
-    Text& addressReason = build.Label("Reason", addressRow, "", 32, TextAnchor::UpperLeft, kText,
+                                                  "Connect", 44, theme::kAccent);
+    Text& addressReason = build.Label("Reason", addressRow, "", 32, TextAnchor::UpperLeft, theme::kText,
                                       {{0, 0}, {1, 1}, {0, 0}, {0, -140}});
     addressReason.gameObject().SetActive(false);
     addressRow.SetActive(false);
@@ -513,19 +500,19 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     // board, shown while the microphone cannot be used, until the operator closes it. A dark rim
     // sets the card off from the lists under it; rim and card take the taps over their area.
     GameObject& notice = build.Ui("MicrophoneNotice", &canvas, {{0.5f, 0}, {0.5f, 0}, {-470, 280}, {470, 880}});
-    build.Panel(notice, Color{0, 0, 0, 0.6f});
+    build.Panel(notice, theme::kNoticeRim);
     notice.SetTag("MicrophoneRequest");
     GameObject& card = build.Ui("Card", &notice, {{0, 0}, {1, 1}, {10, 10}, {-10, -10}});
-    build.Panel(card, kRaised);
+    build.Panel(card, theme::kRaised);
     GameObject& noticeEdge = build.Ui("Edge", &card, Band(0, 10));
-    build.Panel(noticeEdge, kMutedText).raycastTarget = false;
-    build.Icon("Icon", card, "mic_off", {{0, 1}, {0, 1}, {40, -140}, {130, -50}}, kMutedText);
-    Text& noticeTitle = build.Label("Title", card, "", 50, TextAnchor::MiddleLeft, kText,
+    build.Panel(noticeEdge, theme::kMutedText).raycastTarget = false;
+    build.Icon("Icon", card, "mic_off", {{0, 1}, {0, 1}, {40, -140}, {130, -50}}, theme::kMutedText);
+    Text& noticeTitle = build.Label("Title", card, "", 50, TextAnchor::MiddleLeft, theme::kText,
                                     {{0, 1}, {1, 1}, {150, -150}, {-40, -40}});
-    Text& noticeMessage = build.Label("Message", card, "", 38, TextAnchor::UpperLeft, kText,
+    Text& noticeMessage = build.Label("Message", card, "", 38, TextAnchor::UpperLeft, theme::kText,
                                       {{0, 0}, {1, 1}, {40, 204}, {-40, -170}});
     Button& noticeClose = build.LabelledButton("Close", &card, {{1, 0}, {1, 0}, {-340, 40}, {-40, 184}},
-                                               "Close", 44, kAccent);
+                                               "Close", 44, theme::kAccent);
     notice.SetActive(false);
     // Kept off the video in full screen.
     auto& noticeGroup = notice.AddComponent<CanvasGroup>();
