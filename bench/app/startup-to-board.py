@@ -62,7 +62,7 @@ for run in range(runs):
         launched = time.time()
         remote = subprocess.Popen([talk, "--headless", "--actions", os.path.join(folder, "actions.txt"),
                                    "--set", "discovery.broadcastAddress=127.255.255.255",
-                                   "--set", "discovery.interfaces=none", "--set", "controller.remember=false",
+                                   "--set", "discovery.interfaces=none", "--set", "controller.remember=false", "--set", "session.record=false",
                                    "--set", "link.timeout=1.0", "--set", "logLevel=error"] + settings)
         time.sleep(4.0)
         simulator.kill()

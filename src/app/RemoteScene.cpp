@@ -3,6 +3,8 @@
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
 #include "app/RemoteLinkWiring.h"
+#include "app/SessionPanel.h"
+#include "app/SessionRecorder.h"
 #include "app/render/Theme.h"
 #include "controls/PatientManager.h"
 #include "controls/ResponseButtonBehavior.h"
@@ -182,6 +184,7 @@ GameObject& BuildCanvas(Scene& scene, Builder& build, const RemoteSceneOptions& 
 }
 
 struct HeaderPart {
+    GameObject& root;
     // The active patient's name, and what opens the patient panel: the name, the icon before it
     // and the drop-down arrow after it.
     Text& patientName;
@@ -190,7 +193,7 @@ struct HeaderPart {
 };
 
 // The header: the active patient and the link's status.
-HeaderPart BuildHeader(Builder& build, GameObject& canvas) {
+HeaderPart BuildHeader(Builder& build, GameObject& canvas, const RemoteSceneOptions& options) {
     GameObject& header = build.Ui("Header", &canvas, Band(0, 180));
     build.Panel(header, theme::kSurface);
     // The patient's name opens the patient panel, and so do the icon before it and the drop-down
@@ -200,14 +203,16 @@ HeaderPart BuildHeader(Builder& build, GameObject& canvas) {
     Button& patientArrow =
         build.IconButton("PatientArrow", header, {{1, 0.5f}, {1, 0.5f}, {-317, -72}, {-173, 72}},
                          "arrow_drop_down", 90, theme::kMutedText);
+    // The name ends before the session opener when there is one.
+    const float nameEnd = options.sessionFolder.empty() ? -317 : -461;
     Text& patientName = build.Label("PatientName", header, "Load a Scenario", 60, TextAnchor::MiddleLeft,
-                                    theme::kText, {{0, 0}, {1, 1}, {153, 0}, {-317, 0}});
+                                    theme::kText, {{0, 0}, {1, 1}, {153, 0}, {nameEnd, 0}});
     patientName.gameObject().SetTag("CID");
     patientName.raycastTarget = true;
     Button& patientNameButton = patientName.gameObject().AddComponent<Button>();
     Image& statusIcon =
         build.Icon("StatusIcon", header, "search", {{1, 0.5f}, {1, 0.5f}, {-160, -60}, {-40, 60}});
-    return {patientName, {&patientNameButton, &patientIcon, &patientArrow}, statusIcon};
+    return {header, patientName, {&patientNameButton, &patientIcon, &patientArrow}, statusIcon};
 }
 
 struct BoardPart {
@@ -653,13 +658,55 @@ void BuildMicrophoneNotice(Scene& scene, Builder& build, GameObject& canvas, Gam
     close.onClick.AddPersistentListener(rationale, "CloseWindow");
 }
 
+// The Session panel over its backdrop, its opener in the header left of the patient arrow, and the
+// recorder behind it (in `systems`, so it starts with the other components).
+void BuildSessionPanel(Builder& build, Scene& scene, MainThreadQueue& queue, GameObject& canvas,
+                       GameObject& header, GameObject& systems, const RemoteSceneOptions& options) {
+    auto& recorder = scene.CreateGameObject("SessionRecorder", &systems)
+                         .AddComponent<SessionRecorder>(queue, options.sessionFolder);
+    recorder.recordVideo = options.recordVideo;
+    Button& opener = build.IconButton("SessionIcon", header, {{1, 0.5f}, {1, 0.5f}, {-461, -72}, {-317, 72}},
+                                      "history", 80, theme::kMutedText);
+
+    GameObject& backdrop = build.Ui("SessionBackdrop", &canvas, {});
+    build.Panel(backdrop, theme::kScrim);
+    backdrop.SetActive(false);
+    GameObject& panel = build.Ui("SessionPanel", &canvas, Centered({920, 1500}));
+    build.Panel(panel, theme::kSurface);
+    build.Label("Title", panel, "<b>Session</b>", 56, TextAnchor::MiddleLeft, theme::kText,
+                {{0, 1}, {1, 1}, {40, -130}, {-40, -20}});
+    Text& file = build.Label("File", panel, "", 30, TextAnchor::MiddleLeft, theme::kMutedText,
+                             {{0, 1}, {1, 1}, {40, -190}, {-40, -130}});
+    auto& view = panel.AddComponent<SessionPanel>();
+    view.recorder = &recorder;
+    view.panel = &panel;
+    view.backdrop = &backdrop;
+    view.fileLabel = &file;
+    constexpr float kRowTop = 210, kRowHeight = 54;
+    for (size_t row = 0; row < SessionRecord::kRecentEvents; ++row) {
+        const float top = kRowTop + static_cast<float>(row) * kRowHeight;
+        view.times.emplace_back(&build.Label("Time", panel, "", 32, TextAnchor::MiddleLeft, theme::kMutedText,
+                                             {{0, 1}, {0, 1}, {40, -(top + kRowHeight)}, {200, -top}}));
+        view.events.emplace_back(&build.Label("Event", panel, "", 34, TextAnchor::MiddleLeft, theme::kText,
+                                              {{0, 1}, {1, 1}, {210, -(top + kRowHeight)}, {-40, -top}}));
+    }
+    Button& newSession = build.LabelledButton("NewSession", &panel, {{0, 0}, {0, 0}, {40, 40}, {480, 184}},
+                                              "New session", 44, theme::kAccent);
+    newSession.onClick.AddPersistentListener(view, "NewSession");
+    Button& close =
+        build.LabelledButton("Close", &panel, {{1, 0}, {1, 0}, {-340, 40}, {-40, 184}}, "Close", 44);
+    for (Button* toggle : {&opener, &close, &backdrop.AddComponent<Button>()})
+        toggle->onClick.AddPersistentListener(view, "Toggle");
+    panel.SetActive(false);
+}
+
 } // namespace
 
 GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const RemoteSceneOptions& options) {
     Builder build(scene);
     // The operator's screen, back to front.
     GameObject& canvas = BuildCanvas(scene, build, options);
-    const HeaderPart header = BuildHeader(build, canvas);
+    const HeaderPart header = BuildHeader(build, canvas, options);
     const BoardPart board = BuildBoard(build, canvas);
     GameObject& video = BuildHeadsetsAndVideo(scene, build, canvas, queue);
     const TalkPart talk = BuildTalkControl(build, canvas);
@@ -673,6 +720,8 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     const SystemsPart systems = BuildSystems(scene, queue, options, header, board, patients, status, talk);
     BuildMicrophoneNotice(scene, build, canvas, systems.permissions);
     LegacyLinkScene::Add(scene, systems.networkHandler, queue, Settings::Current(), &systems.root);
+    if (!options.sessionFolder.empty())
+        BuildSessionPanel(build, scene, queue, canvas, header.root, systems.root, options);
 
     canvas.SetActive(true);
     systems.root.SetActive(true);

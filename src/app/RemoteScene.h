@@ -35,6 +35,10 @@ struct RemoteSceneOptions {
     bool keepScreenAwake = true;
     // Seconds push-to-talk keeps sending after the release.
     double voiceReleaseTail = 0.2;
+    // Where the session record is kept (see docs/session.md); empty: no record, no Session panel.
+    std::filesystem::path sessionFolder;
+    // Also copy the stream watched in the main player beside the record.
+    bool recordVideo = false;
 };
 
 // Builds the remote's scene: the operator's screen on a 1080 × 1920 canvas (header with the active

@@ -40,6 +40,8 @@ constexpr std::pair<std::string_view, std::string_view> kMeanings[] = {
      "network instance id of the file-sync object (the controller's scene uses the same)"},
     {"permissions.refuseRecordAudio", "refuse the microphone permission (for tests)"},
     {"voice.releaseTail", "milliseconds push-to-talk keeps sending after the release, so the last word is not clipped"},
+    {"session.record", "keep the session record (each action and link event) for the debrief; see --report"},
+    {"session.recordVideo", "also keep the stream watched in the main player, as MP4 beside the session record"},
     {"window.renderer", "what draws the window: OpenGL, the CPU, or auto (the CPU where GL has no GPU)"},
     {"media.maxPictureWidth", "widest video picture played; a stream of wider ones is refused"},
     {"media.maxPictureHeight", "tallest video picture played; a stream of taller ones is refused"},

@@ -24,6 +24,8 @@
 #include "platform/device/SettingsLoader.h"
 #include "platform/device/SettingsSources.h"
 #include "platform/runtime/FrameLoop.h"
+#include "session/SessionRecord.h"
+#include "session/SessionReport.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -66,6 +69,9 @@ orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
         options.lastControllerFile = LastController::DefaultFile(environment);
     options.linkTimeout = settings.GetFloat("link.timeout");
     options.voiceReleaseTail = static_cast<double>(settings.GetInt("voice.releaseTail")) / 1000.0;
+    if (settings.GetBool("session.record"))
+        options.sessionFolder = orvane::SessionRecord::DefaultFolder();
+    options.recordVideo = settings.GetBool("session.recordVideo");
     return options;
 }
 
@@ -191,6 +197,28 @@ void OpenLogFile() {
                log::LevelName(log::CurrentLevel()));
 }
 
+// --report: the debrief page of a session file, beside it unless an output is given.
+int WriteReport(const std::filesystem::path& session, std::filesystem::path output) {
+    using namespace orvane;
+    if (output.empty())
+        output = std::filesystem::path(session).replace_extension(".html");
+    try {
+        const SessionLog log = ReadSessionLog(session);
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        out << SessionReportHtml(log, session.stem().string());
+        out.close();
+        if (!out)
+            throw std::runtime_error("cannot write " + output.string());
+        std::cout << "Report of " << log.events.size() << " events written to " << output.string() << '\n';
+        if (!log.skippedLines.empty())
+            std::cout << "Lines skipped as not events (listed in the report): " << log.skippedLines.size() << '\n';
+        return 0;
+    } catch (const std::exception& failure) {
+        std::cerr << "orvane-talk: --report: " << log::EscapeControls(failure.what()) << '\n';
+        return 2;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +250,14 @@ int main(int argc, char** argv) {
     app.add_option("--actions", actionsFile,
                    "A file of timed actions, one a line: 'SECONDS press PATH', 'SECONDS dump FILE', "
                    "'SECONDS quit'");
+    std::string reportOf;
+    std::string reportFile;
+    app.add_option("--report", reportOf,
+                   "Write the debrief report (one HTML page) of a session file and exit")
+        ->type_name("SESSION.jsonl");
+    app.add_option("-o,--output", reportFile, "The report's file (default: the session file's name, .html)")
+        ->type_name("FILE")
+        ->needs("--report");
     app.add_flag("--print-catalogue", printCatalogue, "Print the remote-call catalogue as JSON and exit");
     app.add_flag(
         "--error-dialog", errorDialog,
@@ -258,6 +294,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!reportOf.empty())
+        return WriteReport(reportOf, reportFile);
     if (printCatalogue) {
         std::cout << CallCatalogueJson().dump(2) << '\n';
         return 0;

@@ -1,5 +1,6 @@
 #include "controls/ResponseButtonBehavior.h"
 
+#include "controls/ResponseManager.h"
 #include "link/NetworkController.h"
 #include "platform/device/Log.h"
 #include "platform/net/NetworkWriteError.h"
@@ -43,6 +44,8 @@ void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
     const std::string information =
         CharacterInformationDisplayText ? CharacterInformationDisplayText->text : "";
     Toast::Show(scene(), "Response sent for " + information);
+    if (ResponseManager* board = ResponseManager::Instance())
+        board->onResponseSent.Invoke(data.dataForControllerPatientName, data.dataForControllerCannedResponse);
     if (sentHighlight) {
         sentHighlight->SetActive(true);
         // A timer of the scene, so that a window that sleeps while nothing moves still wakes for it.

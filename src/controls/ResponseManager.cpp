@@ -86,7 +86,13 @@ void ResponseManager::ForceUpdateButtons(Component* patientNameLabel) {
     if (!patientstoload)
         return;
     std::shared_ptr<CharacterToLoad> picked = PatientOfButton(*label);
-    MakeActive(picked ? std::move(picked) : activePatientCTL);
+    if (!picked) {
+        MakeActive(activePatientCTL);
+        return;
+    }
+    const std::string name = picked->patientName.value_or("");
+    MakeActive(std::move(picked));
+    onPatientPicked.Invoke(name);
 }
 
 std::shared_ptr<CharacterToLoad> ResponseManager::PatientOfButton(const Text& label) const {

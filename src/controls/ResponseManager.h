@@ -5,6 +5,7 @@
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEvent.h"
 #include "records/CharactersToLoad.h"
 
 #include <functional>
@@ -39,6 +40,10 @@ class ResponseManager final : public Component {
 public:
     // The live board, or null.
     static ResponseManager* Instance();
+
+    // The operator picked a patient (its name), and a response went out (patient, response).
+    UiEvent<const std::string&> onPatientPicked;
+    UiEvent<const std::string&, const std::string&> onResponseSent;
 
     ResponseManager();
 

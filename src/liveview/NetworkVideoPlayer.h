@@ -3,6 +3,7 @@
 #include "liveview/VideoPlayer.h"
 #include "platform/media/MediaAudioSink.h"
 #include "platform/media/NetworkMediaPlayer.h"
+#include "platform/ui/UiEvent.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,10 @@ class MainThreadQueue;
 // portal refused the login, or it broke off after it had shown one. None while one plays, after Play and
 // Stop, and after a local file played to its end.
 enum class StreamEnd { None, NeverOpened, LoginRefused, BrokeOff };
+
+// What the operator is told of a stream of `headset` that ended so: "Bay 1 does not answer", "Bay 1
+// refused the device-portal login", "Bay 1's stream broke off"; empty for None.
+std::string StreamEndText(const std::string& headset, StreamEnd end);
 
 // The scene's media player: a NetworkMediaPlayer whose worker reports reach the scene through the
 // MainThreadQueue, with its sound in `audio` (none: silent). The renderer reads `Pictures()`; the
@@ -41,6 +46,14 @@ public:
     StreamEnd LastEnd() const { return _lastEnd; }
     // How many times Play was called: tells a new play from the last, however fast it ended.
     std::uint64_t playCount() const { return _playCount; }
+
+    // Asked at each Play for the MP4 file its stream is also copied to; none, or empty: no copy.
+    std::function<std::string()> recordingFile;
+    // A Play began (with the recording's file, or empty); a Stop ended one that was opening or
+    // playing; a stream ended by itself (never opened, login refused, broke off).
+    UiEvent<const std::string&> onPlay;
+    UiEvent<> onStop;
+    UiEvent<StreamEnd> onEnd;
     const VideoFrameMailbox& Pictures() const { return _player.Pictures(); }
 
     void OnDestroy() override { _player.Stop(ClearPicture::Yes); }

@@ -38,16 +38,7 @@ std::string VideoPanelMessage::Compose() {
         return "";
     if (prompt)
         return "<b>" + loaded->name + "</b>\nPress \u25B6 to watch";
-    switch (player->LastEnd()) {
-    case StreamEnd::NeverOpened:
-        return loaded->name + " does not answer";
-    case StreamEnd::LoginRefused:
-        return loaded->name + " refused the device-portal login";
-    case StreamEnd::BrokeOff:
-    case StreamEnd::None: // the prompt, above
-        break;
-    }
-    return loaded->name + "'s stream broke off";
+    return StreamEndText(loaded->name, player->LastEnd());
 }
 
 void VideoPanelMessage::VisitReferences(ReferenceVisitor& visit) {

@@ -33,8 +33,13 @@ void ServerData::ActivateMic() {
     // A press within the previous release's tail continues that transmission.
     CancelInvoke("CloseTransmission");
     GetVoiceBroadCaster();
-    if (_vcBroadcaster)
-        _vcBroadcaster->SetMute(Mute::No);
+    if (!_vcBroadcaster)
+        return;
+    _vcBroadcaster->SetMute(Mute::No);
+    if (!_transmitting) {
+        _transmitting = true;
+        onTalkStarted.Invoke();
+    }
 }
 
 void ServerData::DeactivateMic() {
@@ -47,8 +52,13 @@ void ServerData::DeactivateMic() {
 
 void ServerData::CloseTransmission() {
     GetVoiceBroadCaster();
-    if (_vcBroadcaster)
-        _vcBroadcaster->SetMute(Mute::Yes);
+    if (!_vcBroadcaster)
+        return;
+    _vcBroadcaster->SetMute(Mute::Yes);
+    if (_transmitting) {
+        _transmitting = false;
+        onTalkEnded.Invoke();
+    }
 }
 
 void ServerData::GetVoiceBroadCaster() {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
+#include "platform/ui/UiEvent.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // Seconds the transmission stays open after DeactivateMic, so that the last word is not
     // clipped; 0 closes it at the release.
     double releaseTail = 0.2;
+    // The transmission opened (a press while closed) and closed again (the end of a release's
+    // tail); a press within the tail opens nothing new.
+    UiEvent<> onTalkStarted;
+    UiEvent<> onTalkEnded;
 
     void Start() override;
 
@@ -58,6 +63,7 @@ public:
 
 private:
     RoutineHandle _loopback;
+    bool _transmitting = false;
 };
 
 } // namespace orvane

@@ -21,47 +21,56 @@ extern char** environ;
 namespace orvane::test {
 namespace {
 
-std::optional<std::string> StateHomeNow() {
-    const char* value = std::getenv("XDG_STATE_HOME");
+std::optional<std::string> VariableNow(const char* name) {
+    const char* value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// XDG_STATE_HOME as the test process found it, before a test could set its own.
-const std::optional<std::string> kInheritedStateHome = StateHomeNow();
+// The folders the programs write into: their state (the log, the last controller) and their data
+// (the session records).
+constexpr const char* kUserFolders[] = {"XDG_STATE_HOME", "XDG_DATA_HOME"};
 
-// A state folder of this test process (made on first use, removed at its exit).
-class PrivateStateHome {
+// The folders as the test process found them, before a test could set its own.
+const std::optional<std::string> kInherited[] = {VariableNow(kUserFolders[0]), VariableNow(kUserFolders[1])};
+
+// A folder of this test process (made on first use, removed at its exit) holding one folder of
+// each kind.
+class PrivateUserFolders {
 public:
-    const std::string& Folder() {
-        if (_folder.empty()) {
-            std::string pattern =
-                (std::filesystem::temp_directory_path() / "orvane-test-state-XXXXXX").string();
-            if (::mkdtemp(pattern.data()))
-                _folder = pattern;
+    std::string Folder(const char* variable) {
+        if (_root.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-home-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                return {};
+            _root = pattern;
         }
-        return _folder;
+        return _root + "/" + variable;
     }
-    ~PrivateStateHome() {
+    ~PrivateUserFolders() {
         std::error_code ignored;
-        if (!_folder.empty())
-            std::filesystem::remove_all(_folder, ignored);
+        if (!_root.empty())
+            std::filesystem::remove_all(_root, ignored);
     }
 
 private:
-    std::string _folder;
+    std::string _root;
 };
 
-// The environment of a child: this process's, with XDG_STATE_HOME set to the private state folder
-// unless the test has set one of its own.
+// The environment of a child: this process's, with each user folder set to a private one unless
+// the test has set one of its own.
 std::vector<std::string> ChildEnvironment() {
-    static PrivateStateHome stateHome;
-    const bool testChoseOne = StateHomeNow() != kInheritedStateHome;
+    static PrivateUserFolders folders;
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
-        if (testChoseOne || std::strncmp(*variable, "XDG_STATE_HOME=", 15) != 0)
-            environment.emplace_back(*variable);
-    if (!testChoseOne && !stateHome.Folder().empty())
-        environment.push_back("XDG_STATE_HOME=" + stateHome.Folder());
+        environment.emplace_back(*variable);
+    for (size_t i = 0; i < std::size(kUserFolders); ++i) {
+        const std::string name = kUserFolders[i];
+        if (VariableNow(name.c_str()) != kInherited[i])
+            continue; // the test chose this one
+        std::erase_if(environment, [&name](const std::string& entry) { return entry.starts_with(name + "="); });
+        if (const std::string folder = folders.Folder(name.c_str()); !folder.empty())
+            environment.push_back(name + "=" + folder);
+    }
     return environment;
 }
 

@@ -10,8 +10,9 @@
 // error and leaves Started() false. The destructor kills it (SIGKILL) and reaps it, and it is
 // killed as well when the test process dies, so a failing or crashing test leaves nothing running.
 // (Strictly: when the thread that started it ends; start children from the test's own thread.)
-// Unless the test sets XDG_STATE_HOME itself, children get a state folder of the test process's
-// own (removed at its exit), so no test writes the remote's log file into the user's state folder.
+// Unless the test sets XDG_STATE_HOME or XDG_DATA_HOME itself, children get folders of the test
+// process's own (removed at its exit), so no test writes the remote's log or session records into
+// the user's folders.
 //
 //   ChildProcess sim({simPath, "--listen", "127.0.0.1:0", ...});
 //   auto line = sim.ReadLine(std::chrono::seconds(20));   // "listening on 127.0.0.1:40123"

@@ -27,6 +27,7 @@ constexpr std::array kIcons = std::to_array<IconCodepoints::Entry>({
     {"fullscreen", 0xe5d0},
     {"fullscreen_exit", 0xe5d1},
     {"headset", 0xe310},
+    {"history", 0xe889},
     {"info", 0xe88e},
     {"keyboard_voice", 0xe31d},
     {"link", 0xe157},

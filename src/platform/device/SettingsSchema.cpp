@@ -125,6 +125,8 @@ const std::vector<SettingDefinition>& Table() {
         Int("legacyFileSync.netId", 1, 1, UINT32_MAX),
         Bool("permissions.refuseRecordAudio", false),
         Int("voice.releaseTail", 200, 0, 1000),
+        Bool("session.record", true),
+        Bool("session.recordVideo", false),
         Choice("window.renderer", "auto", {"auto", "opengl", "software"}),
         Int("media.maxPictureWidth", 3840, 1, 65535),
         Int("media.maxPictureHeight", 2160, 1, 65535),

@@ -6,6 +6,7 @@
 #include "platform/media/MediaPresenter.h"
 #include "platform/media/StereoResampler.h"
 #include "platform/media/StreamDecoder.h"
+#include "platform/media/StreamRecorder.h"
 #include "platform/media/UrlUserInfo.h"
 
 extern "C" {
@@ -96,6 +97,7 @@ public:
     void Run() {
         if (!OpenSource() || !ReadHeader() || !OpenDecoders())
             return;
+        StartRecording();
         _presenter.emplace(
             _live ? FramePacer::Source::Live : FramePacer::Source::File, _video.IsOpen(),
             MediaPresenter::Outputs{_session._id, _session._outputs.pictures, _session._outputs.audio,
@@ -277,6 +279,17 @@ private:
         return true;
     }
 
+    void StartRecording() {
+        const std::string& file = _session._outputs.recordTo;
+        if (file.empty())
+            return;
+        try {
+            _recorder.emplace(file, _input.Format());
+        } catch (const std::exception& failure) {
+            log::Warning("NetworkMediaPlayer: {}: playing without recording: {}", _shownSource, failure.what());
+        }
+    }
+
     void Play() {
         std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
         std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
@@ -309,6 +322,8 @@ private:
                 Fail("the stream broke off: " + Reason(result, _session._timeouts.stall));
                 return;
             }
+            if (_recorder)
+                _recorder->Write(*packet, *_input.Format().streams[packet->stream_index]);
             if (StreamDecoder* decoder = DecoderOf(packet->stream_index)) {
                 decoder->Send(packet.get());
                 Deliver(*decoder, *frame);
@@ -381,6 +396,7 @@ private:
     StreamDecoder _video;
     StreamDecoder _audio;
     StereoResampler _resampler;
+    std::optional<StreamRecorder> _recorder; // the file is finished when the session ends
     std::optional<MediaPresenter> _presenter; // last: stopped before the decoders go
 };
 

@@ -57,6 +57,9 @@ public:
         VideoFrameMailbox& pictures;
         MediaAudioOutput& audio;
         std::function<void(MediaSessionReport)> report; // called on the session's threads
+        // A copy of the stream's packets, not decoded again, goes to this fragmented MP4 (see
+        // StreamRecorder); empty: none. A file that cannot be made costs a warning, not the play.
+        std::string recordTo;
     };
 
     virtual ~MediaSession() = default;

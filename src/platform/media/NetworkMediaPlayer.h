@@ -58,6 +58,8 @@ public:
 
     // Stored for the next Play; changes nothing that plays now.
     void SetSourcePath(std::string path);
+    // The MP4 file the next Play also copies its stream to (empty: none).
+    void SetRecordTo(std::string file) { _recordTo = std::move(file); }
     const std::string& SourcePath() const { return _sourcePath; }
 
     // Opens the stored source and plays it, stopping (without clearing) what played before.
@@ -99,6 +101,7 @@ private:
     MediaTimeouts _timeouts;
     std::shared_ptr<Shared> _shared;
     std::string _sourcePath;
+    std::string _recordTo;
     std::uint64_t _lastSession = 0;
     bool _loginRefused = false;
     std::unique_ptr<MediaSession> _current;

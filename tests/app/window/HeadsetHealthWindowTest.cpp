@@ -21,9 +21,8 @@ using namespace std::chrono_literals;
 constexpr const char* kUser = "operator";
 constexpr const char* kPassword = "Portal-Secret-7";
 
-// The headset rows on the 540 x 960 window (canvas units halved): 113 px each from y 540 across
-// the list's 28 % of the band beside the video (x 12..150), the name above the health row, which
-// sits 8..32 px above the row's bottom.
+// The headset rows on the 540 x 960 window (canvas units halved): 113 px each from y 540, the
+// name above the health row, which sits 8..32 px above the row's bottom.
 constexpr int kListLeft = 12;
 constexpr int kListRight = 150;
 constexpr int kRowTop = 540;

@@ -202,6 +202,32 @@ TEST_F(NetworkMediaPlayerTest, LiveStreamShowsChangingPicturesUntilStopped) {
     EXPECT_EQ(capture.Count(log::Level::Error), 0u);
 }
 
+// A stream played with a recording asked for is copied as it plays: after Stop, the file holds as
+// long a stream as was played (within a fragment), and a file that cannot be made costs a warning,
+// not the play.
+TEST_F(NetworkMediaPlayerTest, APlayedStreamIsCopiedToTheRecordingAsLongAsItPlayed) {
+    const int port = StartSim();
+    ASSERT_GT(port, 0);
+    const VideoFolder folder;
+    const std::string file = folder / "Bay 1.mp4";
+    player->SetRecordTo(file);
+    PlayAndWaitForPicture(StreamUrl(port, kPassword));
+    const auto started = std::chrono::steady_clock::now();
+    RunUntil([&] { return std::chrono::steady_clock::now() - started > 3s; });
+    player->Stop(ClearPicture::Yes);
+    const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::string probe = std::string(ORVANE_FFPROBE) +
+                              " -v error -show_entries format=duration -of csv=p=0 '" + file + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(probe.c_str(), "r"), ::pclose);
+    char line[64] = {};
+    ASSERT_TRUE(pipe && std::fgets(line, sizeof line, pipe.get())) << "ffprobe cannot read " << file;
+    EXPECT_NEAR(std::atof(line), played, 1.5);
+
+    player->SetRecordTo(folder / "missing/Bay 1.mp4");
+    PlayAndWaitForPicture(StreamUrl(port, kPassword));
+    EXPECT_TRUE(capture.Contains(log::Level::Warning, "playing without recording"));
+}
+
 // A portal sends a keyframe interval's frames in one fragment: each picture is shown at its own
 // pace, not just the last of each fragment, and the sound never runs ahead of the picture.
 TEST_F(NetworkMediaPlayerTest, LongFragmentsShowEveryPictureWithTheSoundInStep) {
