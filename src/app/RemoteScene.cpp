@@ -716,7 +716,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     const PatientPanelPart patients = BuildPatientPanel(build, canvas);
     const StatusPanelPart status = BuildStatusPanel(build, canvas, options);
 
-    // The components behind it, then the microphone notice on top of everything.
+    // The components behind the screen, then the microphone notice over the screen and its panels.
     const SystemsPart systems = BuildSystems(scene, queue, options, header, board, patients, status, talk);
     BuildMicrophoneNotice(scene, build, canvas, systems.permissions);
     LegacyLinkScene::Add(scene, systems.networkHandler, queue, Settings::Current(), &systems.root);
