@@ -1,5 +1,6 @@
 #include "app/LiveViewScene.h"
 
+#include "app/render/Theme.h"
 #include "app/render/VideoTexture.h"
 #include "liveview/AudioController.h"
 #include "liveview/FullScreenButtonController.h"
@@ -26,10 +27,6 @@
 namespace orvane {
 namespace {
 
-constexpr Color kIcon{0.93f, 0.94f, 0.95f, 1};
-constexpr Color kBar{0, 0, 0, 0.55f};
-// The play control while the panel asks for it: the operator screen's accent.
-constexpr Color kEmphasis{0.16f, 0.55f, 0.96f, 1};
 // A 48 dp touch target (CanvasScaler: 3 units per dp); five in a row take 728 units, which the
 // remote's housing (731 units on a portrait canvas) holds.
 constexpr float kControlSize = 144;
@@ -123,7 +120,7 @@ public:
     Image& Icon(GameObject& object, const char* glyph) {
         auto& image = object.AddComponent<Image>();
         image.sprite = Sprite::Glyph(glyph);
-        image.color = kIcon;
+        image.color = theme::kText;
         image.preserveAspect = true;
         return image;
     }
@@ -198,7 +195,7 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     auto& message = messageRect.gameObject().AddComponent<Text>();
     message.fontSize = 44;
     message.alignment = TextAnchor::MiddleCenter;
-    message.color = kIcon;
+    message.color = theme::kText;
     message.raycastTarget = false;
     messageRect.gameObject().SetActive(false);
 
@@ -219,12 +216,12 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     auto& nameLabel = name.gameObject().AddComponent<Text>();
     nameLabel.fontSize = 44;
     nameLabel.alignment = TextAnchor::MiddleLeft;
-    nameLabel.color = kIcon;
+    nameLabel.color = theme::kText;
     nameLabel.raycastTarget = false;
     name.gameObject().AddComponent<VideoInformationController>();
 
     GameObject& bar = build.Ui("Bar", controls, {0, 0}, {1, 0}, {0, 0}, {0, kBarHeight}).gameObject();
-    bar.AddComponent<Image>().color = kBar;
+    bar.AddComponent<Image>().color = theme::kVideoBar;
     const float step = kControlSize + kControlGap;
     GameObject& previous = build.Control("Previous", bar, -2 * step, "skip_previous");
     GameObject& play = build.Control("Play", bar, -step, "play_arrow");
@@ -236,8 +233,9 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     panelMessage.player = player;
     panelMessage.message = message;
     panelMessage.playIcon = play.GetComponent<Image>();
-    panelMessage.normal = kIcon;
-    panelMessage.emphasis = kEmphasis;
+    panelMessage.normal = theme::kText;
+    // The play control while the panel asks for it: the accent.
+    panelMessage.emphasis = theme::kAccent;
     build.Bind<ScrubButtonController>(previous, "OnPreviousButtonPress");
     build.Bind<ScrubButtonController>(next, "OnNextButtonPress");
     auto& audio = build.Bind<AudioController>(mute, "disableEnableAudio");

@@ -355,13 +355,13 @@ void SceneRenderer::DrawDropdownField(ImDrawList& draw, const DisplayItem& item,
     const float iconSize = std::min(r.height, 96.0f);
     const float padding = 24;
     DrawGlyph(draw, item.toWindow, {r.xMax() - iconSize - padding / 2, r.y, iconSize, r.height},
-              *IconCodepoints::Find("arrow_drop_down"), ToImColor(theme::kOnSurface, alpha));
+              *IconCodepoints::Find("arrow_drop_down"), ToImColor(theme::kText, alpha));
     const int value = dropdown.value();
     if (value < 0 || static_cast<size_t>(value) >= dropdown.options.size())
         return;
     const std::string& label = dropdown.options[static_cast<size_t>(value)].text;
     const Vector2 box{r.width - iconSize - padding * 2, r.height};
-    const TextStyle style{.color = theme::kOnSurface, .size = theme::kDropdownTextSize};
+    const TextStyle style{.color = theme::kText, .size = theme::kDropdownTextSize};
     const CachedText& laid =
         LaidOut(KeyOf(label, style.size) ^ KeyOf(dropdown), label, style, false, TextAnchor::MiddleLeft, box);
     DrawRuns(draw, item.toWindow, {r.xMin() + padding, r.yMax()}, laid, alpha);
@@ -388,7 +388,7 @@ void SceneRenderer::DrawDropdownList(ImDrawList& draw) {
             draw.AddRectFilled({cell.left, cell.top}, {cell.right, cell.bottom},
                                ToImColor(theme::kAccent, 0.25f));
         const std::string& label = dropdown.options[static_cast<size_t>(row)].text;
-        const TextStyle style{.color = theme::kOnSurface, .size = theme::kDropdownTextSize};
+        const TextStyle style{.color = theme::kText, .size = theme::kDropdownTextSize};
         const float padding = 24;
         const Vector2 box{(cell.right - cell.left) / ppu - padding * 2, (cell.bottom - cell.top) / ppu};
         const CachedText& laid = LaidOut(KeyOf(label, style.size) ^ static_cast<uint64_t>(row + 1), label,
@@ -451,7 +451,7 @@ void SceneRenderer::DrawToast(ImDrawList& draw, Vector2 windowSize) {
     const float ppu = _scale;
     const float maxWidth = windowSize.x / ppu * 0.86f;
     const Vector2 padding{48, 30};
-    const TextStyle style{.color = theme::kOnSurface, .size = theme::kToastTextSize};
+    const TextStyle style{.color = theme::kText, .size = theme::kToastTextSize};
     const CachedText& laid = LaidOut(KeyOf(notice->text, style.size), notice->text, style, true,
                                      TextAnchor::UpperCenter, {maxWidth - padding.x * 2, 0});
     const Vector2 textSize = laid.layout.size();

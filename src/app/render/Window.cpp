@@ -394,7 +394,7 @@ void Window::ApplyStyle() {
     style.WindowTitleAlign = {0.5f, 0.5f};
     style.Colors[ImGuiCol_WindowBg] = ToImVec4(theme::kSurface);
     style.Colors[ImGuiCol_TitleBg] = style.Colors[ImGuiCol_TitleBgActive] = ToImVec4(theme::kSurface);
-    style.Colors[ImGuiCol_Text] = ToImVec4(theme::kOnSurface);
+    style.Colors[ImGuiCol_Text] = ToImVec4(theme::kText);
     style.Colors[ImGuiCol_Button] = ToImVec4({theme::kAccent.r, theme::kAccent.g, theme::kAccent.b, 0.85f});
     style.Colors[ImGuiCol_ButtonHovered] = ToImVec4(theme::kAccent);
     style.Colors[ImGuiCol_ButtonActive] =

@@ -163,7 +163,7 @@ TEST(DisplayList, SkipsInactiveObjectsAndTracksChangesInItsDigest) {
 TEST(DisplayList, TheLastOpaquePlainRectangleOverTheWholeWindowIsTheBackdrop) {
     static constexpr Color kPaint{0.11f, 0.45f, 0.8f, 1};
     static constexpr Color kPaintIn8Bits{28 / 255.0f, 115 / 255.0f, 204 / 255.0f, 1};
-    static constexpr Color kThemeBackground{18 / 255.0f, 18 / 255.0f, 18 / 255.0f, 1}; // #121212
+    static constexpr Color kThemeBackground{18 / 255.0f, 20 / 255.0f, 23 / 255.0f, 1}; // #121417
     static constexpr Color kBlack{0, 0, 0, 1};
     using Change = void (*)(CanvasWorld&, RectTransform&);
     struct Case {
