@@ -22,17 +22,6 @@ namespace fs = std::filesystem;
 using namespace test;
 using namespace std::chrono_literals;
 
-// Light text (labels in the text or muted colour) against the dark surfaces.
-int TextPixels(const Picture& picture, int left, int top, int right, int bottom) {
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const auto [r, g, b] = picture.At(x, y);
-            count += r + g + b > 330 ? 1 : 0;
-        }
-    return count;
-}
-
 // The status panel's rows at 540 x 960: the time searched, the offer to connect to an address (and
 // the entry that replaces it: the field, the Connect button, the reason of a refusal), the hint.
 constexpr int kPanelLeft = 60, kPanelRight = 480;

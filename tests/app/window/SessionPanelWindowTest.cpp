@@ -15,17 +15,6 @@ namespace fs = std::filesystem;
 using namespace test;
 using namespace std::chrono_literals;
 
-// Light writing on the panel's dark surface.
-int TextPixels(const Picture& picture, int left, int top, int right, int bottom) {
-    int count = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const auto [r, g, b] = picture.At(x, y);
-            count += r + g + b > 330 ? 1 : 0;
-        }
-    return count;
-}
-
 // At 540 x 960: the header's session opener, the panel's rows (27 px each from y 210), its
 // "New session" control, and a place beside the panel.
 constexpr int kOpenerX = 345, kOpenerY = 45;

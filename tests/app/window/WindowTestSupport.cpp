@@ -10,6 +10,16 @@ namespace orvane::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+int TextPixels(const Picture& picture, int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const auto [r, g, b] = picture.At(x, y);
+            count += r + g + b > 330 ? 1 : 0;
+        }
+    return count;
+}
+
 bool Have(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }

@@ -45,6 +45,10 @@ private:
     int _height = 0;
 };
 
+// How many pixels of the box are light writing (labels in the text or muted colour) against the
+// dark surfaces.
+int TextPixels(const Picture& picture, int left, int top, int right, int bottom);
+
 // orvane-talk in its window (kWidth x kHeight), searching the loopback broadcast on `discoveryPort`
 // every 0.5 s with `handshake`, logging warnings and errors; `extra` arguments follow.
 std::vector<std::string> RemoteInWindow(const std::string& handshake, int discoveryPort,
