@@ -1,5 +1,6 @@
 #include "app/RemoteScene.h"
 
+#include "app/HeadsetGridScene.h"
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
 #include "app/RemoteLinkWiring.h"
@@ -328,6 +329,7 @@ GameObject& RemoteScene::Build(Scene& scene, MainThreadQueue& queue, const Remot
     LiveViewOptions liveView;
     liveView.audio = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
     LiveViewScene::Build(scene, queue, video, liveView);
+    HeadsetGridScene::Build(scene, queue, lower, video);
 
     // ---- Shown while the operator talks, a tab on the talk control; fades in and out. Over the
     // video, so that it shows in full screen too.

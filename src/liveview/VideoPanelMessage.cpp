@@ -38,16 +38,21 @@ std::string VideoPanelMessage::Compose() {
         return "";
     if (prompt)
         return "<b>" + loaded->name + "</b>\nPress \u25B6 to watch";
-    switch (player->LastEnd()) {
+    return EndText(loaded->name, player->LastEnd());
+}
+
+std::string VideoPanelMessage::EndText(const std::string& name, StreamEnd end) {
+    switch (end) {
+    case StreamEnd::None:
+        return "";
     case StreamEnd::NeverOpened:
-        return loaded->name + " does not answer";
+        return name + " does not answer";
     case StreamEnd::LoginRefused:
-        return loaded->name + " refused the device-portal login";
+        return name + " refused the device-portal login";
     case StreamEnd::BrokeOff:
-    case StreamEnd::None: // the prompt, above
         break;
     }
-    return loaded->name + "'s stream broke off";
+    return name + "'s stream broke off";
 }
 
 void VideoPanelMessage::VisitReferences(ReferenceVisitor& visit) {

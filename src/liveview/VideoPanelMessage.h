@@ -1,5 +1,6 @@
 #pragma once
 
+#include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Geometry.h"
@@ -11,7 +12,6 @@
 namespace orvane {
 
 class Image;
-class NetworkVideoPlayer;
 class Text;
 
 // Says in the video panel what the loaded headset's stream does, where the picture would be:
@@ -31,6 +31,9 @@ public:
     Color emphasis{0.16f, 0.55f, 0.96f, 1};
 
     void Update() override;
+
+    // The words for a stream of headset `name` that ended so; empty for None.
+    static std::string EndText(const std::string& name, StreamEnd end);
 
     void VisitReferences(ReferenceVisitor& visit) override;
 
