@@ -125,8 +125,10 @@ HeadsetGrid& HeadsetGridScene::Build(Scene& scene, MainThreadQueue& queue, GameO
         throw std::invalid_argument("the grid's area '" + area.Path() + "' is not a rectangle on the canvas");
 
     // The grid, over the band and above the video layer; it takes every tap over its area.
-    GameObject& view = Ui(scene, "Headset Grid", canvas, {band->anchorMin, band->anchorMax, band->offsetMin(),
-                                                          band->offsetMax()});
+    // A little wider than the band: the list's light edge would show beside it.
+    GameObject& view = Ui(scene, "Headset Grid", canvas,
+                          {band->anchorMin, band->anchorMax, band->offsetMin() - Vector2{4, 0},
+                           band->offsetMax() + Vector2{4, 0}});
     Panel(view, kPanel, true);
     auto& grid = view.AddComponent<HeadsetGrid>(queue, timeouts);
     grid.view = view;
