@@ -93,7 +93,8 @@ GameObject& BuildTile(Scene& scene, GameObject& parent) {
     Panel(tile, kTile, true);
     tile.AddComponent<Button>();
     auto& parts = tile.AddComponent<HeadsetGridTile>();
-    auto& picture = Ui(scene, "Picture", tile, {{0, 0}, {1, 1}, {0, kHealthHeight}, {0, 0}}).AddComponent<Image>();
+    auto& picture =
+        Ui(scene, "Picture", tile, {{0, 0}, {1, 1}, {0, kHealthHeight}, {0, 0}}).AddComponent<Image>();
     picture.preserveAspect = true;
     picture.raycastTarget = false;
     parts.picture = picture;
@@ -101,12 +102,15 @@ GameObject& BuildTile(Scene& scene, GameObject& parent) {
                           {{0, 0}, {1, 1}, {16, kHealthHeight}, {-16, -kNameHeight}});
     GameObject& nameBar = Ui(scene, "NameBar", tile, {{0, 1}, {1, 1}, {0, -kNameHeight}, {0, 0}});
     Panel(nameBar, kBar);
-    parts.nameLabel = Label(scene, "Name", nameBar, 30, TextAnchor::MiddleLeft, {{0, 0}, {1, 1}, {14, 0}, {-14, 0}});
+    parts.nameLabel =
+        Label(scene, "Name", nameBar, 30, TextAnchor::MiddleLeft, {{0, 0}, {1, 1}, {14, 0}, {-14, 0}});
     auto& health = tile.AddComponent<HeadsetHealthView>();
-    health.statusDot = Icon(scene, "HealthDot", tile, "fiber_manual_record", {{0, 0}, {0, 0}, {12, 12}, {40, 40}});
+    health.statusDot =
+        Icon(scene, "HealthDot", tile, "fiber_manual_record", {{0, 0}, {0, 0}, {12, 12}, {40, 40}});
     health.statusText = Label(scene, "HealthStatus", tile, 26, TextAnchor::MiddleLeft,
                               {{0, 0}, {1, 0}, {48, 4}, {-12, kHealthHeight - 4}});
-    health.batteryIcon = Icon(scene, "BatteryIcon", tile, "battery_unknown", {{1, 0}, {1, 0}, {-126, 8}, {-90, 44}});
+    health.batteryIcon =
+        Icon(scene, "BatteryIcon", tile, "battery_unknown", {{1, 0}, {1, 0}, {-126, 8}, {-90, 44}});
     health.batteryText = Label(scene, "Battery", tile, 28, TextAnchor::MiddleRight,
                                {{1, 0}, {1, 0}, {-90, 4}, {-12, kHealthHeight - 4}});
     health.Show({});
@@ -136,10 +140,10 @@ HeadsetGrid& HeadsetGridScene::Build(Scene& scene, MainThreadQueue& queue, GameO
     grid.rowHeight = kCell.y + kSpacing;
 
     GameObject& title = Ui(scene, "Title", view, {{0, 1}, {1, 1}, {0, -kTitleHeight}, {0, 0}});
-    Label(scene, "Label", title, 44, TextAnchor::MiddleLeft, {{0, 0}, {1, 1}, {24, 0}, {-kControlSize, 0}}).text =
-        "<b>All headsets</b>";
-    GameObject& close = Ui(scene, "Close", title, {{1, 0.5f}, {1, 0.5f}, {-kControlSize, -kControlSize / 2},
-                                                   {0, kControlSize / 2}});
+    Label(scene, "Label", title, 44, TextAnchor::MiddleLeft, {{0, 0}, {1, 1}, {24, 0}, {-kControlSize, 0}})
+        .text = "<b>All headsets</b>";
+    GameObject& close = Ui(scene, "Close", title,
+                           {{1, 0.5f}, {1, 0.5f}, {-kControlSize, -kControlSize / 2}, {0, kControlSize / 2}});
     Icon(scene, "Glyph", close, "close", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-36, -36}, {36, 36}});
     close.AddComponent<Button>().onClick.AddPersistentListener(grid, "Close");
 
@@ -167,8 +171,8 @@ HeadsetGrid& HeadsetGridScene::Build(Scene& scene, MainThreadQueue& queue, GameO
     view.SetActive(false);
 
     // The control that opens it, on the video's top right, over a dark disc so it reads on any picture.
-    GameObject& opener = Ui(scene, "Grid", videoHousing, {{1, 1}, {1, 1}, {-kControlSize - 8, -kControlSize - 8},
-                                                          {-8, -8}});
+    GameObject& opener =
+        Ui(scene, "Grid", videoHousing, {{1, 1}, {1, 1}, {-kControlSize - 8, -kControlSize - 8}, {-8, -8}});
     Icon(scene, "Glyph", opener, "view_module", {{0.5f, 0.5f}, {0.5f, 0.5f}, {-40, -40}, {40, 40}});
     Panel(opener, kBar, true);
     opener.AddComponent<Button>().onClick.AddPersistentListener(grid, "Open");

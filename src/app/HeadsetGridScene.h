@@ -24,8 +24,8 @@ class Scene;
 //   HeadsetGridScene::Build(scene, queue, *scene.FindIncludingInactive("Canvas/Lower"), housing);
 class HeadsetGridScene {
 public:
-    static HeadsetGrid& Build(Scene& scene, MainThreadQueue& queue, GameObject& area, GameObject& videoHousing,
-                              MediaTimeouts timeouts = {});
+    static HeadsetGrid& Build(Scene& scene, MainThreadQueue& queue, GameObject& area,
+                              GameObject& videoHousing, MediaTimeouts timeouts = {});
 };
 
 } // namespace orvane

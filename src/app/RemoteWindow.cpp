@@ -24,8 +24,8 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
     window.AddBusyProbe(
         [tweens = Ref<Tween>(Tween::Of(parts.scene))] { return tweens && tweens->runningCount() > 0; });
     // The headsets' video, large and in the grid: the newest pictures, and frames while they play.
-    renderer.SetTextureLookup(LiveViewScene::PictureLookup(LiveViewScene::ScenePictures(parts.scene),
-                                                           [&window] { return window.CreatePictureTexture(); }));
+    renderer.SetTextureLookup(LiveViewScene::PictureLookup(
+        LiveViewScene::ScenePictures(parts.scene), [&window] { return window.CreatePictureTexture(); }));
     window.AddBusyProbe(LiveViewScene::PlayingProbe(parts.scene));
     // No notice over the video in full screen.
     if (auto* fullScreen = parts.scene.FindObjectOfType<FullScreenButtonController>())

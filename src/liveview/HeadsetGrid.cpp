@@ -59,7 +59,8 @@ void HeadsetGridTile::VisitReferences(ReferenceVisitor& visit) {
     visit(headsetButton);
 }
 
-HeadsetGrid::HeadsetGrid(MainThreadQueue& queue, MediaTimeouts timeouts) : _queue(queue), _timeouts(timeouts) {}
+HeadsetGrid::HeadsetGrid(MainThreadQueue& queue, MediaTimeouts timeouts)
+    : _queue(queue), _timeouts(timeouts) {}
 
 const MessageTable& HeadsetGrid::Messages() const {
     static const auto table = MessageTable::Of<HeadsetGrid>(

@@ -153,7 +153,8 @@ private:
 
 TEST_F(LiveViewSceneTest, EachPictureHandleHasATextureOfItsOwnWhileItsPlayerLives) {
     NetworkVideoPlayer& tile = scene.CreateGameObject("Tile").AddComponent<NetworkVideoPlayer>(world.queue);
-    NetworkVideoPlayer* tileAgain = &scene.CreateGameObject("Tile again").AddComponent<NetworkVideoPlayer>(world.queue);
+    NetworkVideoPlayer* tileAgain =
+        &scene.CreateGameObject("Tile again").AddComponent<NetworkVideoPlayer>(world.queue);
     constexpr TextureHandle kTile{7};
     constexpr TextureHandle kOther{8};
     NetworkVideoPlayer* tileShown = &tile;

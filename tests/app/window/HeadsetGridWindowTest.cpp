@@ -68,7 +68,9 @@ int Area(const Box& box) {
 struct Resources {
     int threads = 0;
     int sockets = 0;
-    bool operator<=(const Resources& other) const { return threads <= other.threads && sockets <= other.sockets; }
+    bool operator<=(const Resources& other) const {
+        return threads <= other.threads && sockets <= other.sockets;
+    }
 };
 Resources ResourcesOf(int pid) {
     Resources counted;
@@ -87,9 +89,9 @@ protected:
     // Four headsets that stream, a fifth that does not answer; the remote connected, its headset
     // list filled.
     void StartRoom() {
-        headsets = std::make_unique<ChildProcess>(std::vector<std::string>{
-            ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0",
-            "--listen", "127.0.0.1:0", "--no-login"});
+        headsets = std::make_unique<ChildProcess>(
+            std::vector<std::string>{ORVANE_HEADSET_SIM, "--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0",
+                                     "--listen", "127.0.0.1:0", "--listen", "127.0.0.1:0", "--no-login"});
         std::ostringstream list;
         for (int bay = 1; bay <= 5; ++bay) {
             const int port = bay <= 4 ? ReadListeningPort(*headsets, 30s) : FreeLoopbackPort();
@@ -146,9 +148,8 @@ TEST_F(HeadsetGridWindowTest, ShowsEveryHeadsetLiveAndWhyNotAndEndsItsStreamsOnC
     }
 
     Click(kGridControlX, kGridControlY);
-    const std::unique_ptr<Picture> grid = WaitFor("grid", [](const Picture& p) {
-        return TilesLive(p) && Count(p, PictureOf(4), Light) > 150;
-    });
+    const std::unique_ptr<Picture> grid =
+        WaitFor("grid", [](const Picture& p) { return TilesLive(p) && Count(p, PictureOf(4), Light) > 150; });
     if (const char* keep = std::getenv("GRID_SCREENSHOT"))
         fs::copy_file(folder / "grid.png", keep, fs::copy_options::overwrite_existing);
     ASSERT_TRUE(grid) << "the grid does not show four live tiles and the silent one's words";
