@@ -2,8 +2,8 @@
 // and four simulated headsets on loopback plus one address where nothing answers: the grid opens
 // from the video with a picture in each live tile and why in the silent one, closing it ends
 // every stream it started (the remote's threads and sockets back to their count before), and a
-// tap on a tile plays that headset in the main player. GRID_SCREENSHOT=FILE keeps the grid's
-// screenshot there.
+// tap on a tile plays that headset in the main player, switching from the one that played there.
+// GRID_SCREENSHOT=FILE keeps the grid's screenshot there.
 #include "app/window/WindowTestSupport.h"
 
 #include <cstdlib>
@@ -40,7 +40,8 @@ Box PictureOf(int index) {
 }
 // The main player's picture, under the name and above the control bar.
 constexpr Box kMainPicture{170, 600, 520, 760};
-// The headset list's third row, Bay 3's button.
+// The headset list's first and third rows: Bay 1's and Bay 3's buttons.
+constexpr Box kFirstButton{20, 550, 140, 575};
 constexpr Box kThirdButton{20, 775, 140, 800};
 
 bool Vivid(const std::array<int, 3>& c) {
@@ -190,6 +191,17 @@ TEST_F(HeadsetGridWindowTest, ATapOnATilePlaysItsHeadsetInTheMainPlayer) {
         return Count(p, kThirdButton, Light) < 200 && Count(p, kMainPicture, Vivid) > Area(kMainPicture) / 3;
     });
     ASSERT_TRUE(watched) << "the tapped headset does not play large";
+
+    // Again, with Bay 3 playing: a tap on Bay 1 switches the main player over to it.
+    Click(kGridControlX, kGridControlY);
+    ASSERT_TRUE(WaitFor("grid-again", TilesLive));
+    const Box first = Tile(0);
+    Click((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    const std::unique_ptr<Picture> switched = WaitFor("switched", [](const Picture& p) {
+        return Count(p, kFirstButton, Light) < 200 && Count(p, kThirdButton, Light) > 1000 &&
+               Count(p, kMainPicture, Vivid) > Area(kMainPicture) / 3;
+    });
+    ASSERT_TRUE(switched) << "the main player does not switch to the headset tapped";
 }
 
 } // namespace
