@@ -6,6 +6,7 @@
 // GRID_SCREENSHOT=FILE keeps the grid's screenshot there.
 #include "app/window/WindowTestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,26 @@ TEST_F(HeadsetGridWindowTest, ShowsEveryHeadsetLiveAndWhyNotAndEndsItsStreamsOnC
     const std::unique_ptr<Picture> closed =
         WaitFor("closed", [](const Picture& p) { return Count(p, kThirdButton, Light) > 1000; });
     EXPECT_TRUE(closed) << "the headset list does not come back";
+}
+
+// The headsets fall silent while the grid shows them (the simulator's SIGUSR1: their streams
+// stall, their portals take requests and never answer) and come back.
+TEST_F(HeadsetGridWindowTest, ATileWhoseHeadsetFallsSilentSaysWhyAndPlaysAgainWhenItAnswers) {
+    StartRoom();
+    ASSERT_TRUE(WaitFor("list", [](const Picture& p) { return Count(p, kThirdButton, Light) > 1000; }));
+    Click(kGridControlX, kGridControlY);
+    ASSERT_TRUE(WaitFor("grid", TilesLive));
+
+    headsets->Signal(SIGUSR1);
+    const auto silent = [](const Picture& p) {
+        return Count(p, PictureOf(0), Vivid) < Area(PictureOf(0)) / 20 && Count(p, PictureOf(0), Light) > 150;
+    };
+    const std::unique_ptr<Picture> broken = WaitFor("silent", silent);
+    ASSERT_TRUE(broken) << "a stalled tile keeps its picture or says nothing";
+    EXPECT_EQ(Count(*broken, PictureOf(0), Black), 0);
+
+    headsets->Signal(SIGUSR1);
+    EXPECT_TRUE(WaitFor("back", TilesLive)) << "the tiles do not play again once their headsets answer";
 }
 
 TEST_F(HeadsetGridWindowTest, ATapOnATilePlaysItsHeadsetInTheMainPlayer) {
