@@ -24,7 +24,7 @@ constexpr const char* kPassword = "Portal-Secret-7";
 // The headset rows on the 540 x 960 window (canvas units halved): 113 px each from y 540, the
 // name above the health row, which sits 8..32 px above the row's bottom.
 constexpr int kListLeft = 12;
-constexpr int kListRight = 182;
+constexpr int kListRight = 150;
 constexpr int kRowTop = 540;
 constexpr int kRowHeight = 113;
 int HealthTop(int row) {
