@@ -4,6 +4,7 @@
 #include "app/render/VideoTexture.h"
 #include "liveview/AudioController.h"
 #include "liveview/FullScreenButtonController.h"
+#include "liveview/HeadsetGrid.h"
 #include "liveview/MasterManager.h"
 #include "liveview/NetworkVideoPlayer.h"
 #include "liveview/OverlayController.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace orvane {
@@ -212,7 +214,8 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     overlayController.playbackControlls = controls;
     picture.AddComponent<Button>().onClick.AddPersistentListener(overlayController, "ActivateOverlay");
 
-    RectTransform& name = build.Ui("Headset Name", controls, {0, 1}, {1, 1}, {32, -96}, {-32, -24});
+    // Clear of the grid control at the housing's top right.
+    RectTransform& name = build.Ui("Headset Name", controls, {0, 1}, {1, 1}, {32, -96}, {-184, -24});
     auto& nameLabel = name.gameObject().AddComponent<Text>();
     nameLabel.fontSize = 44;
     nameLabel.alignment = TextAnchor::MiddleLeft;
@@ -268,20 +271,60 @@ NetworkVideoPlayer& LiveViewScene::Build(Scene& scene, MainThreadQueue& queue, G
     return player;
 }
 
-TextureLookup LiveViewScene::PictureLookup(NetworkVideoPlayer& player,
-                                           std::unique_ptr<PictureTexture> storage) {
-    auto texture = std::make_shared<VideoTexture>(std::move(storage));
-    return [texture,
-            source = Ref<NetworkVideoPlayer>(player)](TextureHandle handle) -> std::optional<RenderTexture> {
-        if (handle != kPictureTexture || !source)
-            return std::nullopt;
-        const VideoFrameMailbox::Picture picture = source->Pictures().Latest();
-        return texture->Show(picture.frame.get(), picture.sequence);
+LiveViewScene::PictureSources LiveViewScene::ScenePictures(const Scene& scene) {
+    Ref<NetworkVideoPlayer> main;
+    for (NetworkVideoPlayer* player : scene.FindObjectsOfType<NetworkVideoPlayer>(true))
+        if (player->gameObject().CompareTag(VideoPlayer::kTag))
+            main = *player;
+    std::vector<Ref<HeadsetGrid>> grids;
+    for (HeadsetGrid* grid : scene.FindObjectsOfType<HeadsetGrid>(true))
+        grids.emplace_back(*grid);
+    return [main, grids](TextureHandle handle) -> NetworkVideoPlayer* {
+        if (handle == kPictureTexture)
+            return main.get();
+        for (const Ref<HeadsetGrid>& grid : grids)
+            if (NetworkVideoPlayer* player = grid ? grid->PlayerFor(handle) : nullptr)
+                return player;
+        return nullptr;
     };
 }
 
-std::function<bool()> LiveViewScene::PlayingProbe(NetworkVideoPlayer& player) {
-    return [source = Ref<NetworkVideoPlayer>(player)] { return source && source->IsPlaying(); };
+TextureLookup LiveViewScene::PictureLookup(PictureSources sources,
+                                           std::function<std::unique_ptr<PictureTexture>()> newTexture) {
+    struct Shown {
+        Ref<NetworkVideoPlayer> player;
+        std::unique_ptr<VideoTexture> texture;
+    };
+    auto shown = std::make_shared<std::unordered_map<std::uint64_t, Shown>>();
+    return [shown, sources = std::move(sources),
+            newTexture = std::move(newTexture)](TextureHandle handle) -> std::optional<RenderTexture> {
+        NetworkVideoPlayer* player = sources(handle);
+        if (!player)
+            return std::nullopt;
+        Shown& entry = (*shown)[handle.id];
+        if (entry.player.get() != player) {
+            entry = {Ref<NetworkVideoPlayer>(*player), std::make_unique<VideoTexture>(newTexture())};
+            std::erase_if(*shown, [](const auto& item) { return !item.second.player; });
+        }
+        const VideoFrameMailbox::Picture picture = player->Pictures().Latest();
+        return entry.texture->Show(picture.frame.get(), picture.sequence);
+    };
+}
+
+std::function<bool()> LiveViewScene::PlayingProbe(const Scene& scene) {
+    const PictureSources pictures = ScenePictures(scene);
+    std::vector<Ref<HeadsetGrid>> grids;
+    for (HeadsetGrid* grid : scene.FindObjectsOfType<HeadsetGrid>(true))
+        grids.emplace_back(*grid);
+    return [pictures, grids] {
+        NetworkVideoPlayer* main = pictures(kPictureTexture);
+        if (main && main->IsPlaying())
+            return true;
+        for (const Ref<HeadsetGrid>& grid : grids)
+            if (grid && grid->AnyPlaying())
+                return true;
+        return false;
+    };
 }
 
 } // namespace orvane

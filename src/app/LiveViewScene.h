@@ -42,8 +42,9 @@ struct LiveViewOptions {
 //   GameObject& housing = *scene.FindIncludingInactive("Canvas/Lower/Video Housing");
 //   auto sound = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
 //   NetworkVideoPlayer& player = LiveViewScene::Build(scene, queue, housing, {.audio = sound});
-//   renderer.SetTextureLookup(LiveViewScene::PictureLookup(player, window.CreatePictureTexture()));
-//   window.AddBusyProbe(LiveViewScene::PlayingProbe(player));
+//   renderer.SetTextureLookup(LiveViewScene::PictureLookup(LiveViewScene::ScenePictures(scene),
+//                                                          [&] { return window.CreatePictureTexture(); }));
+//   window.AddBusyProbe(LiveViewScene::PlayingProbe(scene));
 class LiveViewScene {
 public:
     static constexpr TextureHandle kPictureTexture{0x766964656f}; // "video"
@@ -51,11 +52,21 @@ public:
     static NetworkVideoPlayer& Build(Scene& scene, MainThreadQueue& queue, GameObject& videoHousing,
                                      const LiveViewOptions& options = {});
 
-    // The renderer's texture lookup: kPictureTexture is the player's newest picture, uploaded to
-    // `texture` only when it changed. The lookup owns the texture (drop it before the window).
-    static TextureLookup PictureLookup(NetworkVideoPlayer& player, std::unique_ptr<PictureTexture> texture);
-    // True while the player plays: new pictures arrive without anything else on screen changing.
-    static std::function<bool()> PlayingProbe(NetworkVideoPlayer& player);
+    // Which player shows the picture of a texture handle; null: none (any more).
+    using PictureSources = std::function<NetworkVideoPlayer*(TextureHandle)>;
+    // The pictures of a scene built with Build and HeadsetGridScene::Build: kPictureTexture is the
+    // main player's (the one tagged VideoPlayer::kTag), each grid tile's handle its player's.
+    static PictureSources ScenePictures(const Scene& scene);
+
+    // The renderer's texture lookup: a handle that `sources` knows shows its player's newest
+    // picture on a texture of its own (from `newTexture`, made on the handle's first use and again
+    // for another player), uploaded only when it changed. The textures of players that are gone
+    // are dropped as new ones are made. The lookup owns them (drop it before the window).
+    static TextureLookup PictureLookup(PictureSources sources,
+                                       std::function<std::unique_ptr<PictureTexture>()> newTexture);
+    // True while the main player or a grid tile plays: new pictures arrive without anything else
+    // on screen changing.
+    static std::function<bool()> PlayingProbe(const Scene& scene);
 };
 
 } // namespace orvane

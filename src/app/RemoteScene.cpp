@@ -1,5 +1,6 @@
 #include "app/RemoteScene.h"
 
+#include "app/HeadsetGridScene.h"
 #include "app/LegacyLinkScene.h"
 #include "app/LiveViewScene.h"
 #include "app/RemoteLinkWiring.h"
@@ -361,11 +362,14 @@ void BuildVersionLabel(Builder& build, GameObject& canvas) {
 }
 
 // The headset's live video in `video` with its overlay controls (above the main screen, below the
-// panels, so full screen covers the screen but not the panels).
+// panels, so full screen covers the screen but not the panels), and the grid of every headset over
+// the band of the list and the video.
 void BuildLiveVideo(Scene& scene, MainThreadQueue& queue, GameObject& video) {
+    GameObject& lower = *video.parent(); // before the live view moves the video into its layer
     LiveViewOptions liveView;
     liveView.audio = std::make_shared<MediaAudioStream>(AudioOutput::Shared());
     LiveViewScene::Build(scene, queue, video, liveView);
+    HeadsetGridScene::Build(scene, queue, lower, video);
 }
 
 // Shown while the operator talks, a tab on the talk control; fades in and out. Over the video, so

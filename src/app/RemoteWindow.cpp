@@ -5,7 +5,6 @@
 #include "app/render/Window.h"
 #include "controls/PatientManager.h"
 #include "liveview/FullScreenButtonController.h"
-#include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/FrameLoop.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/HoldTrigger.h"
@@ -24,13 +23,10 @@ void RemoteWindow::Run(const Parts& parts, const Options& options, std::function
     // A fade keeps frames coming even while the group it fades shows nothing yet.
     window.AddBusyProbe(
         [tweens = Ref<Tween>(Tween::Of(parts.scene))] { return tweens && tweens->runningCount() > 0; });
-    // The headset's video: its newest picture, and frames while it plays.
-    const auto players = parts.scene.FindObjectsOfType<NetworkVideoPlayer>(true);
-    if (!players.empty()) {
-        renderer.SetTextureLookup(
-            LiveViewScene::PictureLookup(*players.front(), window.CreatePictureTexture()));
-        window.AddBusyProbe(LiveViewScene::PlayingProbe(*players.front()));
-    }
+    // The headsets' video, large and in the grid: the newest pictures, and frames while they play.
+    renderer.SetTextureLookup(LiveViewScene::PictureLookup(
+        LiveViewScene::ScenePictures(parts.scene), [&window] { return window.CreatePictureTexture(); }));
+    window.AddBusyProbe(LiveViewScene::PlayingProbe(parts.scene));
     // No notice over the video in full screen.
     if (auto* fullScreen = parts.scene.FindObjectOfType<FullScreenButtonController>())
         renderer.SetToastHidden([control = Ref<FullScreenButtonController>(*fullScreen)] {

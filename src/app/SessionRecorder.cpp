@@ -6,6 +6,7 @@
 #include "liveview/NetworkVideoPlayer.h"
 #include "liveview/SideLoadController.h"
 #include "platform/device/Log.h"
+#include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
 #include "platform/ui/Toast.h"
 #include "voice/ServerData.h"
@@ -91,7 +92,9 @@ std::string SessionRecorder::WatchedHeadset() {
 }
 
 void SessionRecorder::ConnectPlayer() {
-    auto* player = scene().FindObjectOfType<NetworkVideoPlayer>();
+    // The main player (the grid's tiles play too, untagged).
+    GameObject* tagged = scene().FindWithTag(VideoPlayer::kTag);
+    auto* player = tagged ? tagged->GetComponent<NetworkVideoPlayer>() : nullptr;
     if (!player)
         return;
     player->recordingFile = [this]() -> std::string {

@@ -42,6 +42,8 @@ public:
     void Mute(bool muted) override { _player.Mute(muted); }
     bool IsMuted() const override { return _player.IsMuted(); }
 
+    // From the next Play on, no picture larger than `largest` (see NetworkMediaPlayer).
+    void LimitPictures(PictureSize largest) { _player.LimitPictures(largest); }
     MediaPlayerState State() const { return _player.State(); }
     StreamEnd LastEnd() const { return _lastEnd; }
     // How many times Play was called: tells a new play from the last, however fast it ended.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "liveview/NetworkVideoPlayer.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Ref.h"
 #include "platform/ui/Geometry.h"
@@ -11,7 +12,6 @@
 namespace orvane {
 
 class Image;
-class NetworkVideoPlayer;
 class Text;
 
 // Says in the video panel what the loaded headset's stream does, where the picture would be:

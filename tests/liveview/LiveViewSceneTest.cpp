@@ -139,6 +139,64 @@ TEST_F(LiveViewSceneTest, TheControlsAreWiredToTheLiveView) {
     EXPECT_FALSE(player->IsPlaying());
 }
 
+// A picture texture that counts how many of its kind are alive.
+class CountedTexture final : public PictureTexture {
+public:
+    explicit CountedTexture(int& alive) : _alive(alive) { ++_alive; }
+    ~CountedTexture() override { --_alive; }
+    void Upload(const uint8_t*, int, int, int) override {}
+    void* id() const override { return nullptr; }
+
+private:
+    int& _alive;
+};
+
+TEST_F(LiveViewSceneTest, EachPictureHandleHasATextureOfItsOwnWhileItsPlayerLives) {
+    NetworkVideoPlayer& tile = scene.CreateGameObject("Tile").AddComponent<NetworkVideoPlayer>(world.queue);
+    NetworkVideoPlayer* tileAgain =
+        &scene.CreateGameObject("Tile again").AddComponent<NetworkVideoPlayer>(world.queue);
+    constexpr TextureHandle kTile{7};
+    constexpr TextureHandle kOther{8};
+    NetworkVideoPlayer* tileShown = &tile;
+    const Ref<NetworkVideoPlayer> main(*player);
+    int made = 0;
+    int alive = 0;
+    TextureLookup lookup = LiveViewScene::PictureLookup(
+        [&](TextureHandle handle) -> NetworkVideoPlayer* {
+            if (handle == LiveViewScene::kPictureTexture)
+                return main.get();
+            if (handle == kTile || handle == kOther)
+                return tileShown;
+            return nullptr;
+        },
+        [&] {
+            ++made;
+            return std::make_unique<CountedTexture>(alive);
+        });
+
+    // No picture yet: nothing to draw, but each handle has its texture, made once.
+    EXPECT_FALSE(lookup(LiveViewScene::kPictureTexture));
+    lookup(kTile);
+    lookup(kTile);
+    lookup(LiveViewScene::kPictureTexture);
+    EXPECT_EQ(made, 2);
+    EXPECT_FALSE(lookup(TextureHandle{99}));
+    EXPECT_EQ(made, 2) << "a handle no player shows got a texture";
+
+    // Another player behind the same handle (the grid made again): a fresh texture for it.
+    tileShown = tileAgain;
+    lookup(kTile);
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(alive, 2);
+
+    // Its player gone, its texture goes once a new one is made.
+    scene.Destroy(tileAgain->gameObject());
+    world.Frame();
+    tileShown = &tile;
+    lookup(kOther);
+    EXPECT_EQ(alive, 2) << "the gone player's texture is kept";
+}
+
 TEST_F(LiveViewSceneTest, TheSpinnerTurnsWhileAStreamOpens) {
     GameObject& spinner = Find("Canvas/Video Layer/Video Housing/Spinner");
     EXPECT_FALSE(spinner.activeSelf());

@@ -26,6 +26,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return _pid > 0; }
+    int pid() const { return _pid; }
     // The next line of standard output (without the newline), or nothing at the end or timeout.
     std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
     void Signal(int signal);

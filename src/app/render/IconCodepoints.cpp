@@ -55,6 +55,7 @@ constexpr std::array kIcons = std::to_array<IconCodepoints::Entry>({
     {"sync_problem", 0xe629},
     {"videocam", 0xe04b},
     {"videocam_off", 0xe04c},
+    {"view_module", 0xe8f0},
     {"volume_mute", 0xe04e},
     {"volume_off", 0xe04f},
     {"volume_up", 0xe050},

@@ -47,8 +47,12 @@ void NetworkMediaPlayer::Play() {
     MediaSession::Outputs outputs{_shared->pictures, _shared->audio,
                                   _reports->Bind<MediaSessionReport>(&NetworkMediaPlayer::OnReport), _recordTo};
     const Settings& settings = Settings::Current();
-    const PictureSize largestPicture{static_cast<int>(settings.GetInt("media.maxPictureWidth")),
-                                     static_cast<int>(settings.GetInt("media.maxPictureHeight"))};
+    PictureSize largestPicture{static_cast<int>(settings.GetInt("media.maxPictureWidth")),
+                               static_cast<int>(settings.GetInt("media.maxPictureHeight"))};
+    if (_pictureLimit) {
+        largestPicture.width = std::min(largestPicture.width, _pictureLimit->width);
+        largestPicture.height = std::min(largestPicture.height, _pictureLimit->height);
+    }
     _current = sessions->Start(id, _sourcePath, _timeouts, largestPicture, std::move(outputs));
 }
 

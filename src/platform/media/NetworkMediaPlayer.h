@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@
 // told to abort and is joined later (at the next Play or Stop, or in the destructor).
 //
 // Each Play reads the largest picture size to play from the settings (media.maxPictureWidth,
-// media.maxPictureHeight); a stream of larger pictures fails like a broken one.
+// media.maxPictureHeight), or the smaller LimitPictures size; a stream of larger pictures fails
+// like a broken one.
 //
 //   NetworkMediaPlayer player(queue, &mixer);
 //   player.onStateChanged = [](MediaPlayerState state) { spinner.SetActive(state ==
@@ -71,6 +73,9 @@ public:
     // Whether the last playback ended because the portal refused the login; false from each Play.
     bool LoginRefused() const { return _loginRefused; }
 
+    // From the next Play on, no picture larger than `largest` either (a small view's stream).
+    void LimitPictures(PictureSize largest) { _pictureLimit = largest; }
+
     // Kept across Stop and Play.
     void Mute(bool muted);
     bool IsMuted() const;
@@ -104,6 +109,7 @@ private:
     std::string _recordTo;
     std::uint64_t _lastSession = 0;
     bool _loginRefused = false;
+    std::optional<PictureSize> _pictureLimit;
     std::unique_ptr<MediaSession> _current;
     std::vector<std::unique_ptr<MediaSession>> _retiring; // aborted, still winding down
 };

@@ -600,6 +600,27 @@ TEST_F(NetworkMediaPlayerTest, ALiveStreamOfPicturesAboveTheLimitIsRefused) {
     PlayAndWaitForPicture(StreamUrl(port, kPassword, "live_low.mp4")); // 428 x 240 fits
 }
 
+// A player limited to a small view's size refuses larger pictures, and the settings' limit still
+// holds where it is the smaller.
+TEST_F(NetworkMediaPlayerTest, APlayerLimitedToASmallViewTakesTheSmallerOfItsAndTheSettingsLimit) {
+    const int port = StartSim();
+    ASSERT_GT(port, 0);
+    player->LimitPictures({428, 240});
+    player->SetSourcePath(StreamUrl(port, kPassword, "live_med.mp4")); // 854 x 480
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    EXPECT_EQ(Picture(), nullptr);
+    PlayAndWaitForPicture(StreamUrl(port, kPassword, "live_low.mp4")); // 428 x 240 fits
+    player->Stop(ClearPicture::Yes);
+
+    InstalledSettings limit(
+        {{"media.maxPictureWidth", std::int64_t{320}}, {"media.maxPictureHeight", std::int64_t{180}}});
+    player->SetSourcePath(StreamUrl(port, kPassword, "live_low.mp4"));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !player->IsPlaying(); }));
+    EXPECT_EQ(Picture(), nullptr);
+}
+
 TEST_F(NetworkMediaPlayerTest, AFileWhosePicturesGrowAboveTheLimitStopsThere) {
     VideoFolder folder;
     // 1 s of 320 x 180, then 1 s of 854 x 480 in one H.264 stream.
