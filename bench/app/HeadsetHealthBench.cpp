@@ -168,7 +168,9 @@ void BM_FrameWithHeadsets(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frames.Step();
-        longest = std::max(longest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        longest = std::max(
+            longest,
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["max_us"] = longest;
     state.counters["answers"] = portals.answered.load();

@@ -34,8 +34,10 @@ private:
     using PreviewFrames = preview::PreviewFrames;
     PreviewFrames _frames;
     SoftwareTexture _fontTexture;
-    std::vector<uint32_t> _pixels = std::vector<uint32_t>(size_t{PreviewFrames::kWidth} * PreviewFrames::kHeight);
-    PixelTarget _target{_pixels.data(), PreviewFrames::kWidth, PreviewFrames::kHeight, PreviewFrames::kWidth * 4};
+    std::vector<uint32_t> _pixels =
+        std::vector<uint32_t>(size_t{PreviewFrames::kWidth} * PreviewFrames::kHeight);
+    PixelTarget _target{_pixels.data(), PreviewFrames::kWidth, PreviewFrames::kHeight,
+                        PreviewFrames::kWidth * 4};
 };
 
 constexpr uint32_t kBackground = 0x202124;

@@ -8,7 +8,6 @@ extern "C" {
 }
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -16,16 +15,19 @@ extern "C" {
 namespace {
 
 void BM_StreamRecorderCopiesThreeSeconds(benchmark::State& state) {
-    const std::filesystem::path video = std::filesystem::path(ORVANE_TEST_ASSET_FOLDER) / "TestVideos" / "testvid1.flv";
+    const std::filesystem::path video =
+        std::filesystem::path(ORVANE_TEST_ASSET_FOLDER) / "TestVideos" / "testvid1.flv";
     AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, video.c_str(), nullptr, nullptr) < 0 || avformat_find_stream_info(input, nullptr) < 0) {
+    if (avformat_open_input(&input, video.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(input, nullptr) < 0) {
         state.SkipWithError("cannot open the test video");
         return;
     }
     std::vector<AVPacket*> packets;
     for (AVPacket* packet = av_packet_alloc(); av_read_frame(input, packet) >= 0; packet = av_packet_alloc())
         packets.push_back(packet);
-    const auto file = std::filesystem::temp_directory_path() / ("orvane-recorder-bench-" + std::to_string(::getpid()) + ".mp4");
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("orvane-recorder-bench-" + std::to_string(::getpid()) + ".mp4");
     for (auto _ : state) {
         orvane::StreamRecorder recorder(file, *input);
         for (const AVPacket* packet : packets)

@@ -14,7 +14,8 @@ struct Answering : Component {
     int answers = 0;
     void Answer() { ++answers; }
     const MessageTable& Messages() const override {
-        static const auto table = MessageTable::Of<Answering>({{"Other", &Answering::Answer}, {"Answer", &Answering::Answer}});
+        static const auto table =
+            MessageTable::Of<Answering>({{"Other", &Answering::Answer}, {"Answer", &Answering::Answer}});
         return table;
     }
 };

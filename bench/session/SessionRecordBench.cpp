@@ -3,7 +3,6 @@
 #include "session/SessionRecord.h"
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 namespace {

@@ -1,8 +1,8 @@
 // Parses a datagram as a request and as a reply, with the handshake its first eight bytes carry so
 // that the fuzzer gets past the handshake check; an accepted reply must survive encoding and parsing,
 // and its address read with a source address must be one the client accepts.
-#include "platform/net/DiscoveryDatagram.h"
 #include "platform/address/NetworkUri.h"
+#include "platform/net/DiscoveryDatagram.h"
 
 #include <cstdlib>
 #include <cstring>

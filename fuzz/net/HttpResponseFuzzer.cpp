@@ -13,7 +13,8 @@ constexpr size_t kMaxBody = 1024;
 
 HttpResponseReader Read(std::string_view answer, size_t piece) {
     HttpResponseReader reader(kMaxBody, 512);
-    for (size_t at = 0; at < answer.size() && reader.state() == HttpResponseReader::State::Reading; at += piece)
+    for (size_t at = 0; at < answer.size() && reader.state() == HttpResponseReader::State::Reading;
+         at += piece)
         reader.Feed(answer.substr(at, piece));
     reader.Close();
     return reader;
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view answer(reinterpret_cast<const char*>(data + 1), size - 1);
     const HttpResponseReader whole = Read(answer, answer.size() + 1);
     const HttpResponseReader pieces = Read(answer, piece);
-    if (whole.state() != pieces.state() || whole.status() != pieces.status() || whole.body() != pieces.body() ||
-        whole.body().size() > kMaxBody)
+    if (whole.state() != pieces.state() || whole.status() != pieces.status() ||
+        whole.body() != pieces.body() || whole.body().size() > kMaxBody)
         std::abort();
     return 0;
 }

@@ -24,7 +24,8 @@ void ActionPlayer::Perform(const ScriptedAction& action) {
         if (!button)
             log::Error("actions line {}: no button at {}", action.line, action.argument);
         else if (!button->Press())
-            log::Error("actions line {}: the button at {} cannot be pressed now", action.line, action.argument);
+            log::Error("actions line {}: the button at {} cannot be pressed now", action.line,
+                       action.argument);
         else
             log::Debug("actions line {}: pressed {}", action.line, action.argument);
         break;

@@ -48,9 +48,10 @@ std::vector<ScriptedAction> ParseActionScript(std::string_view text, const std::
         ScriptedAction action;
         action.line = lineNumber;
         const std::string_view seconds = NextWord(rest);
-        const auto [parsedEnd, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), action.at);
-        if (error != std::errc{} || parsedEnd != seconds.data() + seconds.size() || !std::isfinite(action.at) ||
-            action.at < 0)
+        const auto [parsedEnd, error] =
+            std::from_chars(seconds.data(), seconds.data() + seconds.size(), action.at);
+        if (error != std::errc{} || parsedEnd != seconds.data() + seconds.size() ||
+            !std::isfinite(action.at) || action.at < 0)
             fail("expected a time in seconds, got \"" + std::string(seconds) + "\"");
         const std::string_view verb = NextWord(rest);
         static const std::pair<std::string_view, ScriptedAction::Kind> kTakingAnArgument[] = {

@@ -32,11 +32,14 @@ nlohmann::json CallCatalogueJson() {
     nlohmann::json calls = nlohmann::json::array();
     for (const CallCatalogue* catalogue : {&NetworkController::Catalogue(), &NetworkVitals::Catalogue()})
         for (const CatalogueCall& call : catalogue->calls)
-            calls.push_back(Entry(*catalogue, call, "main", RemoteCalls::CallId(catalogue->className, call.name)));
+            calls.push_back(
+                Entry(*catalogue, call, "main", RemoteCalls::CallId(catalogue->className, call.name)));
     const CallCatalogue& fileSync = NetworkFileSync::Catalogue();
     for (const CatalogueCall& call : fileSync.calls) {
-        const auto kind = call.kind == RemoteCallKind::Command ? LegacyCallKind::Command : LegacyCallKind::ClientCall;
-        calls.push_back(Entry(fileSync, call, "legacy", LegacyCallId::Of(fileSync.className, kind, call.name)));
+        const auto kind =
+            call.kind == RemoteCallKind::Command ? LegacyCallKind::Command : LegacyCallKind::ClientCall;
+        calls.push_back(
+            Entry(fileSync, call, "legacy", LegacyCallId::Of(fileSync.className, kind, call.name)));
     }
     return calls;
 }

@@ -14,7 +14,8 @@
 namespace orvane {
 
 SessionRecorder::SessionRecorder(MainThreadQueue& queue, std::filesystem::path folder)
-    : _binding(queue, *this), _record(std::move(folder), _binding.Bind<std::string>(&SessionRecorder::ShowProblem)) {}
+    : _binding(queue, *this),
+      _record(std::move(folder), _binding.Bind<std::string>(&SessionRecorder::ShowProblem)) {}
 
 void SessionRecorder::Start() {
     ConnectLink();
@@ -57,15 +58,18 @@ void SessionRecorder::ConnectLink() {
                 names.push_back(patient && patient->patientName ? *patient->patientName : std::string());
         Add("patientListArrived", {{"names", std::move(names)}});
     });
-    events->responseKeys.AddListener(
-        [this](const std::vector<std::string>& keys) { Add("responsesArrived", {{"responses", keys}}); });
+    events->responseKeys.AddListener([this](const std::vector<std::string>& keys) {
+        Add("responsesArrived", {{"responses", keys}});
+    });
 }
 
 void SessionRecorder::ConnectBoard() {
     ResponseManager* board = ResponseManager::Instance();
     if (!board)
         return;
-    board->onPatientPicked.AddListener([this](const std::string& patient) { Add("patientPicked", {{"patient", patient}}); });
+    board->onPatientPicked.AddListener([this](const std::string& patient) {
+        Add("patientPicked", {{"patient", patient}});
+    });
     board->onResponseSent.AddListener([this](const std::string& patient, const std::string& response) {
         Add("responseSent", {{"patient", patient}, {"response", response}});
     });
@@ -81,7 +85,8 @@ void SessionRecorder::ConnectTalk() {
     });
     voice->onTalkEnded.AddListener([this] {
         const double length =
-            _talkSince ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *_talkSince).count() : 0.0;
+            _talkSince ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *_talkSince).count()
+                       : 0.0;
         _talkSince.reset();
         Add("talkEnded", {{"length", std::round(length * 1000.0) / 1000.0}});
     });
@@ -101,7 +106,8 @@ void SessionRecorder::ConnectPlayer() {
         if (!recordVideo || WatchedHeadset().empty())
             return {};
         const auto folder = _record.file().parent_path();
-        return (folder / RecordingFileName(WatchedHeadset(), FileStamp(std::chrono::system_clock::now()))).string();
+        return (folder / RecordingFileName(WatchedHeadset(), FileStamp(std::chrono::system_clock::now())))
+            .string();
     };
     player->onPlay.AddListener([this](const std::string& recording) {
         _watching = WatchedHeadset();
@@ -122,7 +128,8 @@ void SessionRecorder::ShowProblem(std::string problem) {
 }
 
 const MessageTable& SessionRecorder::Messages() const {
-    static const auto table = MessageTable::Of<SessionRecorder>({{"NewSession", &SessionRecorder::NewSession}});
+    static const auto table =
+        MessageTable::Of<SessionRecorder>({{"NewSession", &SessionRecorder::NewSession}});
     return table;
 }
 

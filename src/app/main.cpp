@@ -49,8 +49,8 @@ void RequestStop(int) {
 }
 
 orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
-                                         const std::map<std::string, std::string>& environment,
-                                         const std::filesystem::path& settingsFile) {
+                                        const std::map<std::string, std::string>& environment,
+                                        const std::filesystem::path& settingsFile) {
     using namespace orvane;
     RemoteSceneOptions options;
     if (settings.Has("discovery.handshake"))
@@ -61,8 +61,9 @@ orvane::RemoteSceneOptions SceneOptions(const orvane::Settings& settings,
     // Both checked when the settings were loaded.
     options.interfaces = *InterfaceSelection::Parse(settings.GetString("discovery.interfaces"));
     if (settings.Has("controller.address"))
-        options.controllerAddress = *NetworkUri::FromHostPort(
-            settings.GetString("controller.address"), static_cast<std::uint16_t>(settings.GetInt("transport.port")));
+        options.controllerAddress =
+            *NetworkUri::FromHostPort(settings.GetString("controller.address"),
+                                      static_cast<std::uint16_t>(settings.GetInt("transport.port")));
     options.transportPort = static_cast<std::uint16_t>(settings.GetInt("transport.port"));
     options.settingsFile = settingsFile;
     if (settings.GetBool("controller.remember"))
@@ -128,7 +129,8 @@ int Run(const orvane::Settings& settings, const RunOptions& run) {
     scene.SetFixedDeltaTime(settings.GetFloat("fixedDeltaTime"));
     RealClock clock;
     FrameLoop loop(scene, clock, queue);
-    GameObject& canvas = RemoteScene::Build(scene, queue, SceneOptions(settings, run.environment, run.settingsFile));
+    GameObject& canvas =
+        RemoteScene::Build(scene, queue, SceneOptions(settings, run.environment, run.settingsFile));
     if (!run.demoScenario.empty())
         AddDemoSimulator(scene, settings, run, simulator);
 
@@ -211,7 +213,8 @@ int WriteReport(const std::filesystem::path& session, std::filesystem::path outp
             throw std::runtime_error("cannot write " + output.string());
         std::cout << "Report of " << log.events.size() << " events written to " << output.string() << '\n';
         if (!log.skippedLines.empty())
-            std::cout << "Lines skipped as not events (listed in the report): " << log.skippedLines.size() << '\n';
+            std::cout << "Lines skipped as not events (listed in the report): " << log.skippedLines.size()
+                      << '\n';
         return 0;
     } catch (const std::exception& failure) {
         std::cerr << "orvane-talk: --report: " << log::EscapeControls(failure.what()) << '\n';
@@ -346,9 +349,8 @@ int main(int argc, char** argv) {
 
     run.mode = headless ? Mode::Headless : Mode::Window;
     run.environment = sources.environment;
-    run.settingsFile =
-        sources.configFile.empty() ? SettingsLoader::DefaultFile(sources.environment)
-                                   : std::filesystem::path(sources.configFile);
+    run.settingsFile = sources.configFile.empty() ? SettingsLoader::DefaultFile(sources.environment)
+                                                  : std::filesystem::path(sources.configFile);
     run.window.renderer =
         ParseRendererChoice(settings.GetString("window.renderer")).value_or(RendererChoice::Auto);
     try {

@@ -43,7 +43,8 @@ void PatientManager::InitializePatientPanel(const std::vector<std::string>& pati
     }
 }
 
-GameObject& PatientManager::MakePatientButton(const ListItemPlacement& placement, const std::string& patientName) {
+GameObject& PatientManager::MakePatientButton(const ListItemPlacement& placement,
+                                              const std::string& patientName) {
     GameObject& button = placement.Copy();
     // Owned from the moment it exists, so a failing step below leaves nothing the next clear misses.
     _allPatients.emplace_back(button);

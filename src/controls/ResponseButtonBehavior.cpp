@@ -35,7 +35,7 @@ void ResponseButtonBehavior::SendResponse(NetworkController& controller) {
     const ButtonMetaData& data = *buttonMetaData;
     try {
         controller.Send<"CmdResponseTrigger">(data.dataForControllerPatientName,
-                                      data.dataForControllerCannedResponse);
+                                              data.dataForControllerCannedResponse);
     } catch (const NetworkWriteError& refused) {
         log::Error("Response \"{}\" not sent: {}", data.dataForControllerCannedResponse, refused.what());
         Toast::Show(scene(), std::string(kNotSentNotice));

@@ -5,7 +5,9 @@
 
 namespace orvane {
 
-void DiscoveryInit::OnEnable() { Listen(); }
+void DiscoveryInit::OnEnable() {
+    Listen();
+}
 
 void DiscoveryInit::ListenAgain() {
     if (!isActiveAndEnabled()) {

@@ -21,12 +21,15 @@ std::vector<NetworkInterface> IPManager::ListInterfaces() {
 std::vector<std::string> IPManager::GetAllIPs(const std::vector<NetworkInterface>& interfaces) {
     std::vector<std::string> addresses;
     for (const auto& networkInterface : interfaces)
-        if (networkInterface.type == InterfaceType::Ethernet || networkInterface.type == InterfaceType::Wireless80211)
+        if (networkInterface.type == InterfaceType::Ethernet ||
+            networkInterface.type == InterfaceType::Wireless80211)
             addresses.insert(addresses.end(), networkInterface.ipv4Addresses.begin(),
                              networkInterface.ipv4Addresses.end());
     return addresses;
 }
 
-std::vector<std::string> IPManager::GetAllIPs() { return GetAllIPs(ListInterfaces()); }
+std::vector<std::string> IPManager::GetAllIPs() {
+    return GetAllIPs(ListInterfaces());
+}
 
 } // namespace orvane

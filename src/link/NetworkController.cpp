@@ -3,11 +3,11 @@
 #include "link/CatalogueReceivers.h"
 #include "link/IPManager.h"
 #include "link/LinkEvents.h"
+#include "platform/address/NetworkUri.h"
 #include "platform/device/DeviceIdentifier.h"
 #include "platform/device/Log.h"
 #include "platform/device/Settings.h"
 #include "platform/net/NetworkClient.h"
-#include "platform/address/NetworkUri.h"
 #include "platform/runtime/GameObject.h"
 #include "platform/runtime/Scene.h"
 #include "records/CharactersToLoad.h"
@@ -18,10 +18,14 @@
 namespace orvane {
 namespace {
 
-template <typename T> T& Argument(Arguments& arguments, size_t index) { return std::get<T>(arguments.at(index)); }
+template <typename T> T& Argument(Arguments& arguments, size_t index) {
+    return std::get<T>(arguments.at(index));
+}
 
 // An absent string array from the wire is handed on as an empty one.
-StringArray OrEmpty(OptionalStringArray& array) { return array ? std::move(*array) : StringArray{}; }
+StringArray OrEmpty(OptionalStringArray& array) {
+    return array ? std::move(*array) : StringArray{};
+}
 
 // The same, with absent elements as empty texts.
 std::vector<std::string> Texts(OptionalStringArray& array) {
@@ -31,9 +35,13 @@ std::vector<std::string> Texts(OptionalStringArray& array) {
     return texts;
 }
 
-std::string CurrentDeviceId() { return DeviceIdentifier::Current(Settings::Current()); }
+std::string CurrentDeviceId() {
+    return DeviceIdentifier::Current(Settings::Current());
+}
 
-template <CallName name> bool Is(std::string_view call) { return IsCall<NetworkController::kCalls, name>(call); }
+template <CallName name> bool Is(std::string_view call) {
+    return IsCall<NetworkController::kCalls, name>(call);
+}
 
 // What this remote does on the calls it acts on; every other call is read and dropped.
 CatalogueReceivers::Body<NetworkController> BodyFor(std::string_view call) {
@@ -83,7 +91,9 @@ void NetworkController::RegisterRemoteCalls(RemoteCalls& calls) {
     CatalogueReceivers::Register<NetworkController>(calls, Catalogue(), &BodyFor);
 }
 
-NetworkController::NetworkController() { RegisterRemoteCallsOnce<NetworkController>(); }
+NetworkController::NetworkController() {
+    RegisterRemoteCallsOnce<NetworkController>();
+}
 
 // ---- Flags
 
@@ -127,7 +137,9 @@ void NetworkController::DeserializeSyncVars(NetworkReader& reader, bool initialS
 
 // ---- Lifecycle
 
-void NetworkController::Awake() { gameObject().keepAcrossScenes = true; }
+void NetworkController::Awake() {
+    gameObject().keepAcrossScenes = true;
+}
 
 void NetworkController::Start() {
     deviceId = CurrentDeviceId();
@@ -182,7 +194,8 @@ void NetworkController::getActivePatient() {
 
 void NetworkController::LoadCharacters(const ByteArray& charactersToLoad) {
     const std::string libraryName = Settings::Current().GetString("recordLibraryName");
-    std::shared_ptr<CharactersToLoad> decoded = ObjectSerilazer::Deserialize<CharactersToLoad>(charactersToLoad, libraryName);
+    std::shared_ptr<CharactersToLoad> decoded =
+        ObjectSerilazer::Deserialize<CharactersToLoad>(charactersToLoad, libraryName);
     if (!decoded || !decoded->GetPatients())
         throw std::runtime_error("the patient list payload holds no patient list");
     if (LinkEvents* events = LinkEvents::In(scene()))

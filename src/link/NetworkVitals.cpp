@@ -7,7 +7,9 @@ namespace orvane {
 namespace {
 
 // Every body is empty: the calls are read and dropped.
-CatalogueReceivers::Body<NetworkVitals> NoBody(std::string_view) { return nullptr; }
+CatalogueReceivers::Body<NetworkVitals> NoBody(std::string_view) {
+    return nullptr;
+}
 
 } // namespace
 
@@ -20,8 +22,12 @@ void NetworkVitals::RegisterRemoteCalls(RemoteCalls& calls) {
     CatalogueReceivers::Register<NetworkVitals>(calls, Catalogue(), &NoBody);
 }
 
-NetworkVitals::NetworkVitals() { RegisterRemoteCallsOnce<NetworkVitals>(); }
+NetworkVitals::NetworkVitals() {
+    RegisterRemoteCallsOnce<NetworkVitals>();
+}
 
-void NetworkVitals::Awake() { gameObject().keepAcrossScenes = true; }
+void NetworkVitals::Awake() {
+    gameObject().keepAcrossScenes = true;
+}
 
 } // namespace orvane

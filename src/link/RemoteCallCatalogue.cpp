@@ -23,7 +23,8 @@ std::string_view ArgumentTypeName(ArgumentType type) {
 }
 
 const CatalogueCall* CallCatalogue::Find(std::string_view callName) const {
-    auto it = std::find_if(calls.begin(), calls.end(), [&](const CatalogueCall& call) { return call.name == callName; });
+    auto it = std::find_if(calls.begin(), calls.end(),
+                           [&](const CatalogueCall& call) { return call.name == callName; });
     return it == calls.end() ? nullptr : &*it;
 }
 
@@ -45,11 +46,17 @@ ArgumentValue ReadArgument(NetworkReader& reader, ArgumentType type) {
     throw std::logic_error("unknown argument type");
 }
 
-void WriteArgument(NetworkWriter& writer, bool value) { writer.WriteBool(value); }
+void WriteArgument(NetworkWriter& writer, bool value) {
+    writer.WriteBool(value);
+}
 
-void WriteArgument(NetworkWriter& writer, std::int32_t value) { writer.WriteInt(value); }
+void WriteArgument(NetworkWriter& writer, std::int32_t value) {
+    writer.WriteInt(value);
+}
 
-void WriteArgument(NetworkWriter& writer, float value) { writer.WriteFloat(value); }
+void WriteArgument(NetworkWriter& writer, float value) {
+    writer.WriteFloat(value);
+}
 
 void WriteArgument(NetworkWriter& writer, const OptionalString& value) {
     writer.WriteString(value ? std::optional<std::string_view>(*value) : std::nullopt);

@@ -19,8 +19,8 @@ class Text;
 // Shows on the status panel that a search for the controller is under way and for how long: while
 // the link is not connected the icon turns (in eighth turns, 8 a second), `elapsed` reads
 // "m:ss since the search began" from the moment the search began (the first frame, or the loss), and after
-// 10 s `hint` names what is searched and how (Hint) and what to check. While connected both labels are hidden and the icon stands still, showing the
-// status component's `connected` icon instead of `searchingIcon`.
+// 10 s `hint` names what is searched and how (Hint) and what to check. While connected both labels are hidden
+// and the icon stands still, showing the status component's `connected` icon instead of `searchingIcon`.
 //
 // Put it on the status panel: it works while the panel is shown, which is always while the link is
 // down. Between its changes it asks for the next frame, so a sleeping window keeps it moving.

@@ -1,7 +1,7 @@
 #include "liveview/DevicePortalAddress.h"
 
-#include "platform/device/Log.h"
 #include "platform/address/HostPort.h"
+#include "platform/device/Log.h"
 #include "platform/net/Base64.h"
 
 #include <algorithm>

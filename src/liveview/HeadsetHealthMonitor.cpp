@@ -82,15 +82,15 @@ void HeadsetHealthMonitor::Poll(const std::string& host) {
     _underWay.insert(host);
     HttpGetRequest request{host, std::string(DevicePortalAddress::kBatteryPath), _authorization, kMaxAnswer,
                            kTimeout};
-    _fetcher->Fetch(std::move(request), [self = Ref<HeadsetHealthMonitor>(this), host, &queue = _queue](
-                                            HttpGetResult result) {
-        queue.Post([self, host, health = HeadsetHealth::FromAnswer(result)] {
-            if (self) {
-                self->_underWay.erase(host);
-                self->OnAnswer(host, health);
-            }
-        });
-    });
+    _fetcher->Fetch(std::move(request),
+                    [self = Ref<HeadsetHealthMonitor>(this), host, &queue = _queue](HttpGetResult result) {
+                        queue.Post([self, host, health = HeadsetHealth::FromAnswer(result)] {
+                            if (self) {
+                                self->_underWay.erase(host);
+                                self->OnAnswer(host, health);
+                            }
+                        });
+                    });
 }
 
 void HeadsetHealthMonitor::OnAnswer(const std::string& host, HeadsetHealth health) {

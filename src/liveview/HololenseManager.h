@@ -22,7 +22,8 @@ namespace orvane {
 // The remote's scene hands every headset list the link reports to UpdateList, which replaces the
 // records and the buttons (absent names read as "", missing or absent addresses as "", extra
 // addresses are ignored), and calls RemoveDevice when a networked controller object goes away,
-// which removes the buttons and keeps the records. The pick itself lives in SideLoadController and survives both.
+// which removes the buttons and keeps the records. The pick itself lives in SideLoadController and survives
+// both.
 //
 // A HeadsetHealthMonitor on the same object hears of every change of the buttons.
 //

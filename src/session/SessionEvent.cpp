@@ -1,9 +1,8 @@
 #include "session/SessionEvent.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <ctime>
+#include <fmt/format.h>
 
 namespace orvane {
 

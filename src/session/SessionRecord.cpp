@@ -93,8 +93,8 @@ std::string RecordingFileName(const std::string& headset, const std::string& sta
     for (const char c : headset) {
         if (name.size() == 60)
             break;
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-                          c == '-' || c == '_' || (c == '.' && !name.empty());
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == ' ' || c == '-' || c == '_' || (c == '.' && !name.empty());
         name += kept ? c : '_';
     }
     if (name.empty())

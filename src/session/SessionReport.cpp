@@ -1,8 +1,7 @@
 #include "session/SessionReport.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -46,12 +45,23 @@ std::string Escaped(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -62,8 +72,8 @@ std::string Escaped(std::string_view text) {
 std::string RecordingLink(std::string_view file) {
     std::string link;
     for (const unsigned char c : file) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.' || c == '~';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
         link += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
     }
     return link.starts_with(".") ? "%2E" + link.substr(1) : link;
@@ -83,7 +93,8 @@ std::string Summary(const SessionEvent& event) {
         out += key + ": ";
         if (value.is_string())
             out += value.get<std::string>();
-        else if (value.is_array() && std::all_of(value.begin(), value.end(), [](auto& v) { return v.is_string(); })) {
+        else if (value.is_array() &&
+                 std::all_of(value.begin(), value.end(), [](auto& v) { return v.is_string(); })) {
             for (size_t i = 0; i < value.size(); ++i)
                 out += (i ? ", " : "") + value[i].get<std::string>();
         } else
@@ -123,8 +134,8 @@ public:
              const std::string& link = {}) {
         const double x = X(from);
         const std::string bar = fmt::format(
-            R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="18" rx="3" fill="{}"><title>{}</title></rect>)", x,
-            LaneMiddle(lane) - 9, std::max(X(to) - x, 2.0), colour, Escaped(title));
+            R"(<rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="18" rx="3" fill="{}"><title>{}</title></rect>)",
+            x, LaneMiddle(lane) - 9, std::max(X(to) - x, 2.0), colour, Escaped(title));
         _body += link.empty() ? bar : "<a href=\"" + link + "\">" + bar + "</a>";
     }
 
@@ -142,10 +153,10 @@ public:
         const int ticks = 6;
         for (int i = 0; i <= ticks; ++i) {
             const double at = _length * i / ticks;
-            svg += fmt::format(R"(<line x1="{0:.1f}" x2="{0:.1f}" y1="{1}" y2="{2}" class="tick"/>)", X(at), kTop,
-                               kTop + Lanes() * kLaneHeight + 4);
-            svg += fmt::format(R"(<text x="{:.1f}" y="{}" class="axis" text-anchor="middle">{}</text>)", X(at),
-                               kTop + Lanes() * kLaneHeight + 20, Clock(at));
+            svg += fmt::format(R"(<line x1="{0:.1f}" x2="{0:.1f}" y1="{1}" y2="{2}" class="tick"/>)", X(at),
+                               kTop, kTop + Lanes() * kLaneHeight + 4);
+            svg += fmt::format(R"(<text x="{:.1f}" y="{}" class="axis" text-anchor="middle">{}</text>)",
+                               X(at), kTop + Lanes() * kLaneHeight + 20, Clock(at));
         }
         return svg + _body + "</svg>";
     }
@@ -154,7 +165,9 @@ private:
     static constexpr int kWidth = 1000, kLeft = 100, kRight = 20, kTop = 10, kLaneHeight = 40;
     static int Lanes() { return static_cast<int>(Lane::Count); }
     static int Height() { return kTop + Lanes() * kLaneHeight + 30; }
-    double X(double at) const { return kLeft + std::clamp(at / _length, 0.0, 1.0) * (kWidth - kLeft - kRight); }
+    double X(double at) const {
+        return kLeft + std::clamp(at / _length, 0.0, 1.0) * (kWidth - kLeft - kRight);
+    }
     static double LaneMiddle(Lane lane) { return kTop + (static_cast<int>(lane) + 0.5) * kLaneHeight; }
 
     double _length;
@@ -175,8 +188,8 @@ std::string TimelineSvg(const std::vector<SessionEvent>& events) {
         const auto lane = LaneOf(event.kind);
         if (!lane)
             continue;
-        const std::string title = Clock(event.seconds) + " " + event.kind + (event.details.empty() ? "" : ": ") +
-                                  Summary(event);
+        const std::string title =
+            Clock(event.seconds) + " " + event.kind + (event.details.empty() ? "" : ": ") + Summary(event);
         const std::string& kind = event.kind;
         if (kind == "talkStarted") {
             talkFrom = event.seconds;
@@ -190,8 +203,8 @@ std::string TimelineSvg(const std::vector<SessionEvent>& events) {
                                 recording.empty() ? std::string() : RecordingLink(recording)};
         } else if (kind == "streamStopped" || kind == "streamFailed") {
             const double from = watching ? watching->from : event.seconds;
-            timeline.Bar(Lane::Video, from, event.seconds, kind == "streamFailed" ? "#c0392b" : "#2e86c1", title,
-                         watching ? watching->link : std::string());
+            timeline.Bar(Lane::Video, from, event.seconds, kind == "streamFailed" ? "#c0392b" : "#2e86c1",
+                         title, watching ? watching->link : std::string());
             watching.reset();
         } else if (kind == "linkLost") {
             linkDownFrom = event.seconds;
@@ -209,8 +222,8 @@ std::string TimelineSvg(const std::vector<SessionEvent>& events) {
     if (talkFrom)
         timeline.Bar(Lane::Talk, *talkFrom, end, "#c0392b", "talking at the end");
     if (watching)
-        timeline.Bar(Lane::Video, watching->from, end, "#2e86c1", "watching " + watching->headset + " at the end",
-                     watching->link);
+        timeline.Bar(Lane::Video, watching->from, end, "#2e86c1",
+                     "watching " + watching->headset + " at the end", watching->link);
     if (linkDownFrom)
         timeline.Bar(Lane::Link, *linkDownFrom, end, "#f1948a", "link down at the end");
     return timeline.Svg();
@@ -276,10 +289,12 @@ std::string SessionReportHtml(const SessionLog& log, const std::string& title) {
     html += "<h2>Events</h2><table><tr><th>Time</th><th>Since start</th><th>Event</th><th>Details</th></tr>";
     for (const SessionEvent& event : log.events) {
         const std::string recording = Text(event.details, "recording");
-        const std::string link = recording.empty() ? std::string()
-                                                   : " <a href=\"" + RecordingLink(recording) + "\">the recording</a>";
+        const std::string link = recording.empty()
+                                     ? std::string()
+                                     : " <a href=\"" + RecordingLink(recording) + "\">the recording</a>";
         html += fmt::format("<tr><td>{}</td><td class=\"n\">{:.1f} s</td><td>{}</td><td>{}{}</td></tr>",
-                            Escaped(event.time), event.seconds, Escaped(event.kind), Escaped(Summary(event)), link);
+                            Escaped(event.time), event.seconds, Escaped(event.kind), Escaped(Summary(event)),
+                            link);
     }
     html += "</table>";
     if (!log.skippedLines.empty()) {

@@ -1,17 +1,16 @@
 #include "app/ActionPlayer.h"
-#include "app/SceneDump.h"
-#include "platform/ui/HoldTrigger.h"
 
+#include "app/SceneDump.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/RuntimeTestSupport.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/HoldTrigger.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
@@ -58,7 +57,8 @@ TEST_F(ScriptedScene, APressThatAnOperatorCouldNotMakeIsAnErrorLine) {
     log::Capture capture;
     world.Frame();
     EXPECT_EQ(presses, 0);
-    EXPECT_TRUE(capture.Contains(log::Level::Error, "actions line 1: the button at Canvas/Send cannot be pressed now"));
+    EXPECT_TRUE(capture.Contains(log::Level::Error,
+                                 "actions line 1: the button at Canvas/Send cannot be pressed now"));
     EXPECT_TRUE(capture.Contains(log::Level::Error, "actions line 2: no button at Canvas/Nothing"));
     EXPECT_TRUE(capture.Contains(log::Level::Error, "actions line 3: no button at Canvas/Status"));
 }

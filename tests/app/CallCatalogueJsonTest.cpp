@@ -3,7 +3,6 @@
 #include "link/NetworkFileSync.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace orvane {

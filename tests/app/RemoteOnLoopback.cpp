@@ -1,7 +1,6 @@
 #include "app/RemoteOnLoopback.h"
 
 #include "PlayerTemplate.h"
-
 #include "app/RemoteScene.h"
 #include "controls/ButtonMetaData.h"
 #include "controls/ControlsScene.h"

@@ -22,9 +22,12 @@ namespace orvane::test {
 // `sets` are more KEY=VALUE settings, the handshake among them.
 inline std::unique_ptr<ChildProcess> StartHeadlessRemote(const std::vector<std::string>& sets) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> all{"discovery.broadcastAddress=127.255.255.255", "discovery.interfaces=none",
-                                 "controller.remember=false", "localAddressProbeHost=127.0.0.1",
-                                 "link.timeout=1.0", "logLevel=debug"};
+    std::vector<std::string> all{"discovery.broadcastAddress=127.255.255.255",
+                                 "discovery.interfaces=none",
+                                 "controller.remember=false",
+                                 "localAddressProbeHost=127.0.0.1",
+                                 "link.timeout=1.0",
+                                 "logLevel=debug"};
     all.insert(all.end(), sets.begin(), sets.end());
     std::vector<std::string> arguments{ORVANE_TALK, "--headless"};
     for (const std::string& set : all) {

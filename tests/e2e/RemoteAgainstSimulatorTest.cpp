@@ -2,13 +2,11 @@
 // the announcement and requests, the board, a press, and recovery after the controller restarts.
 #include "support/ChildProcess.h"
 
-#include <nlohmann/json.hpp>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <random>
 
 namespace orvane {
@@ -64,16 +62,17 @@ protected:
 
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1); // the remote needs no sound device here
-        folder = fs::temp_directory_path() / ("orvane-e2e-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("orvane-e2e-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
 
     std::unique_ptr<ChildProcess> StartSimulator(const std::string& eventsName) {
         auto sim = std::make_unique<ChildProcess>(std::vector<std::string>{
-            ORVANE_CONTROLLER_SIM, ORVANE_EXAMPLE_SCENARIO, "--events", (folder / eventsName).string(), "--listen",
-            "127.0.0.1", "--set", "discovery.handshake=" + handshake, "--set",
+            ORVANE_CONTROLLER_SIM, ORVANE_EXAMPLE_SCENARIO, "--events", (folder / eventsName).string(),
+            "--listen", "127.0.0.1", "--set", "discovery.handshake=" + handshake, "--set",
             "discovery.port=" + std::to_string(discoveryPort), "--set",
             "transport.port=" + std::to_string(transportPort)});
         EXPECT_EQ(test::ReadListeningPort(*sim, std::chrono::seconds(10)), transportPort);
@@ -84,10 +83,10 @@ protected:
         const fs::path actionsFile = folder / "actions.txt";
         std::ofstream(actionsFile) << actions;
         return std::make_unique<ChildProcess>(std::vector<std::string>{
-            ORVANE_TALK, "--headless", "--actions", actionsFile.string(), "--set", "discovery.handshake=" + handshake,
-            "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
-            "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none", "--set",
-            "controller.remember=false", "--set", "link.timeout=1.5", "--set", "logLevel=warning"});
+            ORVANE_TALK, "--headless", "--actions", actionsFile.string(), "--set",
+            "discovery.handshake=" + handshake, "--set", "discovery.port=" + std::to_string(discoveryPort),
+            "--set", "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none",
+            "--set", "controller.remember=false", "--set", "link.timeout=1.5", "--set", "logLevel=warning"});
     }
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }
@@ -95,17 +94,18 @@ protected:
 
 TEST_F(RemoteAgainstSimulator, FindsTheControllerBuildsTheBoardAndSendsAPress) {
     auto sim = StartSimulator("events.jsonl");
-    auto remote = StartRemote("3.5 dump " + Path("board.json") + "\n" +
-                              "3.6 press Canvas/Board/Viewport/Content/ResponseButton(Clone)\n" +
-                              "4.2 quit\n");
+    auto remote =
+        StartRemote("3.5 dump " + Path("board.json") + "\n" +
+                    "3.6 press Canvas/Board/Viewport/Content/ResponseButton(Clone)\n" + "4.2 quit\n");
     ASSERT_EQ(remote->Wait(std::chrono::seconds(20)), 0);
     sim.reset(); // flushes and ends the event log
 
     const auto events = ReadEvents(Path("events.jsonl"));
     const auto commands = Commands(events);
-    EXPECT_THAT(commands, ::testing::IsSupersetOf({"CmdAddDevice", "CmdGetCharactersToLoad", "CmdRemoteConnected",
-                                                   "CmdResponseSetup", "CmdResendHololensList", "CmdUpdatePlayerId",
-                                                   "CmdResponseTrigger"}));
+    EXPECT_THAT(commands,
+                ::testing::IsSupersetOf({"CmdAddDevice", "CmdGetCharactersToLoad", "CmdRemoteConnected",
+                                         "CmdResponseSetup", "CmdResendHololensList", "CmdUpdatePlayerId",
+                                         "CmdResponseTrigger"}));
     for (const auto& event : events) {
         if (event["event"] == "command" && event["call"] == "CmdAddDevice") {
             EXPECT_EQ(event["args"][0], "Orvane Talk");
@@ -117,8 +117,9 @@ TEST_F(RemoteAgainstSimulator, FindsTheControllerBuildsTheBoardAndSendsAPress) {
     }
 
     const auto board = ReadJson(Path("board.json"));
-    EXPECT_THAT(ResponseButtons(board), ::testing::ElementsAre("I Can't Breathe", "Help Me", "Seizure Sounds",
-                                                               "Chest Pain", "Abdominal Pain", "Don't Feel So Good"));
+    EXPECT_THAT(ResponseButtons(board),
+                ::testing::ElementsAre("I Can't Breathe", "Help Me", "Seizure Sounds", "Chest Pain",
+                                       "Abdominal Pain", "Don't Feel So Good"));
     EXPECT_EQ(ByPath(board).at("Canvas/NetworkingPanel/Description")["text"],
               "<b>Connected to controller successfully.</b>");
 }

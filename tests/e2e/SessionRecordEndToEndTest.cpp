@@ -3,13 +3,11 @@
 // that cannot be written, which costs one warning and nothing else.
 #include "support/ChildProcess.h"
 
-#include <nlohmann/json.hpp>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <random>
 
 namespace orvane {
@@ -34,8 +32,9 @@ protected:
 
     void SetUp() override {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1); // a capture device, so the talk goes on air
-        folder = fs::temp_directory_path() / ("orvane-session-e2e-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("orvane-session-e2e-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -48,15 +47,16 @@ protected:
     // answer.
     std::unique_ptr<ChildProcess> StartSimulator() {
         const fs::path scenario = folder / "scenario.toml";
-        std::ofstream(scenario) << "responses = [\"ICantBreathe\", \"HelpMe\"]\n"
-                                   "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
-                                   "[[patients]]\nname = \"Leo Baker\"\nmodel = \"Adult_Male\"\nclothing = \"1\"\n"
-                                   "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:"
-                                << test::FreeLoopbackPort() << "\"\n";
+        std::ofstream(scenario)
+            << "responses = [\"ICantBreathe\", \"HelpMe\"]\n"
+               "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
+               "[[patients]]\nname = \"Leo Baker\"\nmodel = \"Adult_Male\"\nclothing = \"1\"\n"
+               "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:"
+            << test::FreeLoopbackPort() << "\"\n";
         auto sim = std::make_unique<ChildProcess>(std::vector<std::string>{
-            ORVANE_CONTROLLER_SIM, scenario.string(), "--events", (folder / "events.jsonl").string(), "--listen",
-            "127.0.0.1", "--set",
-            "discovery.handshake=" + handshake, "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
+            ORVANE_CONTROLLER_SIM, scenario.string(), "--events", (folder / "events.jsonl").string(),
+            "--listen", "127.0.0.1", "--set", "discovery.handshake=" + handshake, "--set",
+            "discovery.port=" + std::to_string(discoveryPort), "--set",
             "transport.port=" + std::to_string(transportPort)});
         EXPECT_EQ(test::ReadListeningPort(*sim, std::chrono::seconds(10)), transportPort);
         return sim;
@@ -68,11 +68,10 @@ protected:
         const fs::path actionsFile = folder / "actions.txt";
         std::ofstream(actionsFile) << actions;
         return std::make_unique<ChildProcess>(std::vector<std::string>{
-            ORVANE_TALK, "--headless", "--actions", actionsFile.string(), "--set", "discovery.handshake=" + handshake,
-            "--set", "discovery.port=" + std::to_string(discoveryPort), "--set",
-            "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none", "--set",
-            "controller.remember=false", "--set", "link.timeout=1.5",
-            "--set", "logLevel=warning"});
+            ORVANE_TALK, "--headless", "--actions", actionsFile.string(), "--set",
+            "discovery.handshake=" + handshake, "--set", "discovery.port=" + std::to_string(discoveryPort),
+            "--set", "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none",
+            "--set", "controller.remember=false", "--set", "link.timeout=1.5", "--set", "logLevel=warning"});
     }
 };
 
@@ -103,9 +102,10 @@ TEST_F(SessionRecordEndToEnd, AScriptedSessionIsRecordedInOrder) {
         kinds.push_back(line["kind"]);
         first.emplace(line["kind"], line);
     }
-    EXPECT_THAT(kinds, ::testing::ElementsAre("sessionStarted", "linkUp", "patientListArrived", "responsesArrived",
-                                              "patientPicked", "responseSent", "talkStarted", "talkEnded",
-                                              "headsetWatched", "streamFailed", "linkLost"));
+    EXPECT_THAT(kinds,
+                ::testing::ElementsAre("sessionStarted", "linkUp", "patientListArrived", "responsesArrived",
+                                       "patientPicked", "responseSent", "talkStarted", "talkEnded",
+                                       "headsetWatched", "streamFailed", "linkLost"));
     EXPECT_EQ(first["linkUp"]["address"], "127.0.0.1:" + std::to_string(transportPort));
     EXPECT_EQ(first["patientListArrived"]["names"], nlohmann::json({"John Carter", "Leo Baker"}));
     EXPECT_EQ(first["patientPicked"]["patient"], "John Carter");

@@ -5,12 +5,11 @@
 #include "WavFile.h"
 #include "support/ChildProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace orvane {
@@ -22,7 +21,9 @@ using test::ChildProcess;
 constexpr int kRate = 48000;
 constexpr int kFrame = kRate / 50; // 20 ms
 
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 // RMS per 20 ms frame.
 std::vector<float> Envelope(const std::vector<float>& samples) {
@@ -37,7 +38,8 @@ std::vector<float> Envelope(const std::vector<float>& samples) {
 }
 
 size_t LoudFrames(const std::vector<float>& envelope, float threshold) {
-    return static_cast<size_t>(std::count_if(envelope.begin(), envelope.end(), [&](float v) { return v > threshold; }));
+    return static_cast<size_t>(
+        std::count_if(envelope.begin(), envelope.end(), [&](float v) { return v > threshold; }));
 }
 
 // Mean RMS of the frames louder than `threshold`: the level of the speech itself.
@@ -82,8 +84,8 @@ TEST(VoiceEndToEnd, TheHeldSentenceReachesTheControllerAndNothingElseDoes) {
     ASSERT_TRUE(Shell("sox -n -r 48000 -c 1 " + (folder / "gap.wav").string() + " trim 0 2"));
     ASSERT_TRUE(Shell("sox -n -r 48000 -c 1 " + (folder / "lead.wav").string() + " trim 0 3"));
     ASSERT_TRUE(Shell("sox " + (folder / "lead.wav").string() + " " + (folder / "s48.wav").string() + " " +
-                    (folder / "gap.wav").string() + " " + (folder / "s48.wav").string() + " " +
-                    (folder / "gap.wav").string() + " -e floating-point -b 32 -t raw " + microphone));
+                      (folder / "gap.wav").string() + " " + (folder / "s48.wav").string() + " " +
+                      (folder / "gap.wav").string() + " -e floating-point -b 32 -t raw " + microphone));
     const auto spoken = ReadWav(folder / "s48.wav");
     ASSERT_TRUE(spoken.audio) << spoken.error;
     const double sentence = static_cast<double>(spoken.audio->samples.size()) / kRate;
@@ -95,7 +97,8 @@ TEST(VoiceEndToEnd, TheHeldSentenceReachesTheControllerAndNothingElseDoes) {
     auto sim = std::make_unique<ChildProcess>(std::vector<std::string>{
         ORVANE_CONTROLLER_SIM, ORVANE_EXAMPLE_SCENARIO, "--listen", "127.0.0.1", "--record-voice",
         recordings.string(), "--set", "discovery.handshake=" + handshake, "--set",
-        "discovery.port=" + std::to_string(discoveryPort), "--set", "transport.port=" + std::to_string(transportPort)});
+        "discovery.port=" + std::to_string(discoveryPort), "--set",
+        "transport.port=" + std::to_string(transportPort)});
     ASSERT_EQ(test::ReadListeningPort(*sim, std::chrono::seconds(10)), transportPort);
 
     // The microphone opens when the voice chat comes on, half a second after start; the hold covers
@@ -109,8 +112,9 @@ TEST(VoiceEndToEnd, TheHeldSentenceReachesTheControllerAndNothingElseDoes) {
     ::setenv("SDL_DISKAUDIOFILEIN", microphone.c_str(), 1);
     ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     ChildProcess remote({ORVANE_TALK, "--headless", "--actions", (folder / "actions.txt").string(), "--set",
-                         "discovery.handshake=" + handshake, "--set", "discovery.port=" + std::to_string(discoveryPort),
-                         "--set", "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none",
+                         "discovery.handshake=" + handshake, "--set",
+                         "discovery.port=" + std::to_string(discoveryPort), "--set",
+                         "discovery.broadcastAddress=127.255.255.255", "--set", "discovery.interfaces=none",
                          "--set", "controller.remember=false", "--set", "logLevel=error"});
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(remote.Wait(std::chrono::seconds(40)), 0);

@@ -36,7 +36,8 @@ protected:
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
     static bool EverConnected(const std::vector<Board>& boards) {
-        return std::any_of(boards.begin(), boards.end(), [](const Board& board) { return board.connected(); });
+        return std::any_of(boards.begin(), boards.end(),
+                           [](const Board& board) { return board.connected(); });
     }
     static bool EverReconnecting(const std::vector<Board>& boards) {
         return std::any_of(boards.begin(), boards.end(), [](const Board& board) {

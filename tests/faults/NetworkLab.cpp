@@ -156,10 +156,11 @@ int NetworkLab::AddSecondSubnet(std::optional<int> dualHomed) {
     // Joins namespace {0}'s interface {1} at address {2} to the second switch as port {3}.
     const auto join = [&](const std::string& ns, const std::string& name, const std::string& address,
                           const std::string& port) {
-        return fmt::format("ip -n {0} link add {1} type veth peer name {3} netns {4}; "
-                           "ip -n {4} link set {3} master br0; ip -n {4} link set {3} up; "
-                           "ip -n {0} addr add {2}/24 broadcast 10.77.1.255 dev {1}; ip -n {0} link set {1} up; ",
-                           ns, name, address, port, secondSwitch);
+        return fmt::format(
+            "ip -n {0} link add {1} type veth peer name {3} netns {4}; "
+            "ip -n {4} link set {3} master br0; ip -n {4} link set {3} up; "
+            "ip -n {0} addr add {2}/24 broadcast 10.77.1.255 dev {1}; ip -n {0} link set {1} up; ",
+            ns, name, address, port, secondSwitch);
     };
     std::string script = fmt::format("set -e; ip -n {0} link add br0 type bridge; ip -n {0} link set br0 up; "
                                      "ip -n {1} link set lo up; ",
@@ -174,11 +175,12 @@ int NetworkLab::AddSecondSubnet(std::optional<int> dualHomed) {
             return -1;
         }
         _infrastructure.push_back(router);
-        script += fmt::format("ip -n {0} link add eth0 type veth peer name prt netns {1}; "
-                              "ip -n {1} link set prt master br0; ip -n {1} link set prt up; "
-                              "ip -n {0} addr add 10.77.0.254/24 broadcast 10.77.0.255 dev eth0; "
-                              "ip -n {0} link set eth0 up; ip netns exec {0} sysctl -qw net.ipv4.ip_forward=1; ",
-                              router, _switch);
+        script +=
+            fmt::format("ip -n {0} link add eth0 type veth peer name prt netns {1}; "
+                        "ip -n {1} link set prt master br0; ip -n {1} link set prt up; "
+                        "ip -n {0} addr add 10.77.0.254/24 broadcast 10.77.0.255 dev eth0; "
+                        "ip -n {0} link set eth0 up; ip netns exec {0} sysctl -qw net.ipv4.ip_forward=1; ",
+                        router, _switch);
         script += join(router, "eth1", "10.77.1.1", "prt");
         script += fmt::format("ip -n {} route add default via 10.77.1.1; ", host);
         for (std::size_t i = 0; i + 1 < _hosts.size(); ++i)

@@ -77,9 +77,9 @@ protected:
     }
     bool Shown(const Ref<GameObject>& object) const { return object->activeInHierarchy(); }
 
-    const fs::path folder = fs::temp_directory_path() / ("orvane-address-entry-" + std::to_string(::getpid()) +
-                                                         "-" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder =
+        fs::temp_directory_path() / ("orvane-address-entry-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const fs::path settingsFile = folder / "settings.toml";
     log::Capture logs;
     testing::ManualWorld world;
@@ -151,7 +151,8 @@ TEST_F(ControllerAddressEntryTest, ASettingsFileThatCannotBeWrittenStillConnects
     entry->Open();
     field->text = "127.0.0.1:47939";
     entry->Connect();
-    EXPECT_NE(entry->reason->text.find("not saved for the next start"), std::string::npos) << entry->reason->text;
+    EXPECT_NE(entry->reason->text.find("not saved for the next start"), std::string::npos)
+        << entry->reason->text;
     EXPECT_EQ(Settings(), "handshake = = 5\n");
     EXPECT_EQ(manager->client().state(), ClientState::Connecting);
     EXPECT_TRUE(logs.Contains(log::Level::Warning, "controller.address not saved"));

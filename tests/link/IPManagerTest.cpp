@@ -15,12 +15,14 @@ TEST(IPManagerTest, AllIPsKeepsIpv4OfWifiAndEthernetInInterfaceOrder) {
         {"tun0", Type::Other, {"10.8.0.2"}},
         {"eth0", Type::Ethernet, {"10.0.0.5", "10.0.0.6"}},
     };
-    EXPECT_THAT(IPManager::GetAllIPs(interfaces), ::testing::ElementsAre("192.168.1.20", "10.0.0.5", "10.0.0.6"));
+    EXPECT_THAT(IPManager::GetAllIPs(interfaces),
+                ::testing::ElementsAre("192.168.1.20", "10.0.0.5", "10.0.0.6"));
 }
 
 TEST(IPManagerTest, TheSystemsLoopbackInterfaceIsTypedAndSkipped) {
     const auto interfaces = IPManager::ListInterfaces();
-    auto lo = std::find_if(interfaces.begin(), interfaces.end(), [](const auto& i) { return i.name == "lo"; });
+    auto lo =
+        std::find_if(interfaces.begin(), interfaces.end(), [](const auto& i) { return i.name == "lo"; });
     ASSERT_NE(lo, interfaces.end());
     EXPECT_EQ(lo->type, Type::Loopback);
     EXPECT_THAT(IPManager::GetAllIPs(), ::testing::Not(::testing::Contains("127.0.0.1")));

@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 class LastControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _root = fs::temp_directory_path() /
-                ("orvane-last-controller-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _root = fs::temp_directory_path() / ("orvane-last-controller-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_root);
     }
     void TearDown() override { fs::remove_all(_root); }
@@ -41,7 +40,7 @@ TEST_F(LastControllerTest, WhatIsStoredLoadsBackAndNothingElseIsLeftInTheFolder)
     for (const auto& item : fs::directory_iterator(memory.file().parent_path()))
         files.push_back(item.path());
     EXPECT_EQ(files, std::vector<fs::path>{memory.file()});
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(::stat(memory.file().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
@@ -52,9 +51,12 @@ TEST_F(LastControllerTest, AFileThatIsNotOneOfOursIsIgnoredWithOneWarning) {
         {"uri = http://10.0.0.5:7777\nserverId = 1\nhandshake = 2\n", "unknown scheme"},
         {"uri = enet://10.0.0.5:7777/x\nserverId = 1\nhandshake = 2\n", "bad"},
         {"uri = enet://10.0.0.5:7777\nserverId = 1e3\nhandshake = 2\n", "serverId is not a whole number"},
-        {"uri = enet://10.0.0.5:7777\nserverId = 99999999999999999999\nhandshake = 2\n", "not a whole number"},
+        {"uri = enet://10.0.0.5:7777\nserverId = 99999999999999999999\nhandshake = 2\n",
+         "not a whole number"},
         {"uri = enet://10.0.0.5:7777\nserverId = 1\nhandshake = 2\ncolour = red\n", "unknown key"},
-        {"\x7f" "ELF\x01\x02\x00\x00", "not 'key = value'"},
+        {"\x7f"
+         "ELF\x01\x02\x00\x00",
+         "not 'key = value'"},
         {std::string(LastController::kMaxFileBytes + 1, '#'), "larger than 4096 bytes"},
     };
     const fs::path file = _root / "last-controller";

@@ -1,12 +1,10 @@
 #include "link/NetworkController.h"
 #include "link/NetworkVitals.h"
-
 #include "platform/net/NetworkReadError.h"
 #include "platform/runtime/RuntimeTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace orvane {
@@ -57,9 +55,9 @@ TEST_F(FlagsTest, ReceivedChangeSetsReadTheNineBitsAndIgnoreHigherOnes) {
     NetworkReader full(fullState);
     controller.DeserializeSyncVars(full, true);
     EXPECT_THAT((std::vector<bool>{controller.isECGEnabled, controller.isAEDEnabled, controller.isO2Enabled,
-                                   controller.isIVEnabled, controller.isAspirinEnabled, controller.isNrmlSalineEnabled,
-                                   controller.isCapnographyEnabled, controller.isEKG12Enabled,
-                                   controller.isRemoteActive}),
+                                   controller.isIVEnabled, controller.isAspirinEnabled,
+                                   controller.isNrmlSalineEnabled, controller.isCapnographyEnabled,
+                                   controller.isEKG12Enabled, controller.isRemoteActive}),
                 ::testing::ElementsAre(false, true, false, true, false, true, false, true, false));
 }
 
@@ -73,7 +71,8 @@ TEST(CatalogueTest, CallsAreRegisteredCommandsFirstWithDistinctIds) {
     const auto& controller = NetworkController::Catalogue();
     ASSERT_EQ(controller.calls.size(), 41u);
     for (size_t i = 0; i < controller.calls.size(); ++i)
-        EXPECT_EQ(controller.calls[i].kind, i < 17 ? RemoteCallKind::Command : RemoteCallKind::ClientCall) << i;
+        EXPECT_EQ(controller.calls[i].kind, i < 17 ? RemoteCallKind::Command : RemoteCallKind::ClientCall)
+            << i;
     ASSERT_EQ(NetworkVitals::Catalogue().calls.size(), 7u);
 
     testing::ManualWorld world;

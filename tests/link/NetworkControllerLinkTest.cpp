@@ -2,7 +2,6 @@
 // by manual clocks over loopback ENet. The remote's scene holds the operator controls (which send
 // through the link) and records what its LinkEvents report; nothing connects the two here.
 #include "controls/ControlsScene.h"
-
 #include "link/CatalogueReceivers.h"
 #include "link/LinkEvents.h"
 #include "link/NetworkController.h"
@@ -15,10 +14,9 @@
 #include "platform/net/NetworkWriter.h"
 #include "records/ObjectSerilazer.h"
 
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <chrono>
 #include <thread>
 
 namespace orvane {
@@ -62,7 +60,8 @@ struct HeardEvents {
     int playersGone = 0;
     LinkEvents& events;
 
-    explicit HeardEvents(Scene& scene) : events(scene.CreateGameObject("LinkEvents").AddComponent<LinkEvents>()) {
+    explicit HeardEvents(Scene& scene)
+        : events(scene.CreateGameObject("LinkEvents").AddComponent<LinkEvents>()) {
         events.patientList.AddListener([this](const std::shared_ptr<CharactersToLoad>& list) {
             std::vector<std::string> names;
             for (const auto& patient : *list->GetPatients())
@@ -70,9 +69,11 @@ struct HeardEvents {
             patientLists.push_back(names);
         });
         events.activePatient.AddListener([this](const std::string& name) { activePatients.push_back(name); });
-        events.responseKeys.AddListener([this](const std::vector<std::string>& keys) { responseKeys.push_back(keys); });
-        events.headsetList.AddListener(
-            [this](const StringArray& names, const StringArray& addresses) { headsetLists.emplace_back(names, addresses); });
+        events.responseKeys.AddListener(
+            [this](const std::vector<std::string>& keys) { responseKeys.push_back(keys); });
+        events.headsetList.AddListener([this](const StringArray& names, const StringArray& addresses) {
+            headsetLists.emplace_back(names, addresses);
+        });
         events.playerGone.AddListener([this] { ++playersGone; });
     }
 };
@@ -92,14 +93,17 @@ protected:
     std::vector<ReceivedCommand> commands;
 
     void SetUp() override {
-        CatalogueReceivers::SetServerCommandObserver(
-            [this](NetworkBehaviour&, const CallCatalogue&, const CatalogueCall& call, const Arguments& arguments,
-                   ConnectionId) { commands.push_back({std::string(call.name), arguments}); });
+        CatalogueReceivers::SetServerCommandObserver([this](NetworkBehaviour&, const CallCatalogue&,
+                                                            const CatalogueCall& call,
+                                                            const Arguments& arguments, ConnectionId) {
+            commands.push_back({std::string(call.name), arguments});
+        });
         controller.Frame();
         remote.world.Frame();
         ASSERT_TRUE(server.StartServer(0));
         ASSERT_TRUE(client.StartClient("enet://127.0.0.1:" + std::to_string(server.server().port())));
-        ASSERT_TRUE(PumpUntil([&] { return LocalController() && CommandCount("CmdGetCharactersToLoad") == 1; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return LocalController() && CommandCount("CmdGetCharactersToLoad") == 1; }));
     }
     void TearDown() override {
         CatalogueReceivers::SetServerCommandObserver(nullptr);
@@ -107,7 +111,8 @@ protected:
         server.StopServer();
     }
 
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    bool PumpUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             controller.Frame();
@@ -133,8 +138,8 @@ protected:
         return *players.at(0);
     }
     size_t CommandCount(std::string_view call) const {
-        return static_cast<size_t>(
-            std::count_if(commands.begin(), commands.end(), [&](const auto& command) { return command.call == call; }));
+        return static_cast<size_t>(std::count_if(commands.begin(), commands.end(),
+                                                 [&](const auto& command) { return command.call == call; }));
     }
     std::vector<std::string> CommandNames() const {
         std::vector<std::string> names;
@@ -162,8 +167,8 @@ TEST_F(LinkTest, GetResposnsesSendsTheFourRequestsInOrderFromTheLocalPlayerOnly)
     remote.AddOtherPlayer().GetResposnses(); // not this remote's own: nothing
     LocalController()->GetResposnses();
     ASSERT_TRUE(PumpUntil([&] { return commands.size() == 4; }));
-    EXPECT_THAT(CommandNames(),
-                ElementsAre("CmdRemoteConnected", "CmdResponseSetup", "CmdResendHololensList", "CmdUpdatePlayerId"));
+    EXPECT_THAT(CommandNames(), ElementsAre("CmdRemoteConnected", "CmdResponseSetup", "CmdResendHololensList",
+                                            "CmdUpdatePlayerId"));
     EXPECT_EQ(Text(commands[3].arguments[0]), "<absent>"); // no voice player id learnt
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(commands.size(), 4u);
@@ -176,7 +181,8 @@ TEST_F(LinkTest, GetResposnsesSendsTheFourRequestsInOrderFromTheLocalPlayerOnly)
 
 TEST_F(LinkTest, APatientListIsReportedDecoded) {
     log::Capture capture;
-    ServerSideController().Send<"RpcSetCharactersToLoad">(PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
+    ServerSideController().Send<"RpcSetCharactersToLoad">(
+        PatientPayload({{"Ann", "Adult_Male"}, {"Ben", "Adult_Female"}}));
     ASSERT_TRUE(PumpUntil([&] { return !heard.patientLists.empty(); }));
     EXPECT_THAT(heard.patientLists, ElementsAre(ElementsAre("Ann", "Ben")));
     EXPECT_TRUE(capture.Contains(log::Level::Debug, "inside set characters to load"));
@@ -184,8 +190,10 @@ TEST_F(LinkTest, APatientListIsReportedDecoded) {
 
 TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
     log::Capture capture;
-    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}), "someone-else");
-    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}), std::nullopt);
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}),
+                                                                   "someone-else");
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}),
+                                                                   std::nullopt);
     auto heardLines = [&] {
         const auto lines = capture.Lines(log::Level::Debug);
         return std::count(lines.begin(), lines.end(), "inside set characters to load for device");
@@ -194,15 +202,16 @@ TEST_F(LinkTest, APatientListForAnotherDeviceOnlyLogs) {
     PumpFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(heard.patientLists.empty());
 
-    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(PatientPayload({{"Ann", "Adult_Male"}}),
-                                                           DeviceIdentifier::Current(Settings::Current()));
+    ServerSideController().Send<"RpcSetCharactersToLoadForDevice">(
+        PatientPayload({{"Ann", "Adult_Male"}}), DeviceIdentifier::Current(Settings::Current()));
     ASSERT_TRUE(PumpUntil([&] { return heard.patientLists.size() == 1; }));
 }
 
 TEST_F(LinkTest, AMalformedPayloadEndsTheHandlerBeforeAnythingIsReported) {
     log::Capture capture;
     ServerSideController().Send<"RpcSetCharactersToLoad">(std::vector<std::uint8_t>{0x00, 0x01, 0x02});
-    ASSERT_TRUE(PumpUntil([&] { return capture.Count(log::Level::Error) + capture.Count(log::Level::Warning) > 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return capture.Count(log::Level::Error) + capture.Count(log::Level::Warning) > 0; }));
     PumpFor(std::chrono::milliseconds(20));
     EXPECT_TRUE(heard.patientLists.empty());
 }
@@ -235,7 +244,8 @@ TEST_F(LinkTest, APressOnTheBoardReachesTheController) {
 }
 
 TEST_F(LinkTest, PickingAPatientTellsTheControllerWithIAmRemoteTrue) {
-    remote.responseManager.SetPatientsToLoad(testing::Patients({{"Ann", "Adult_Male"}, {"Ben", "Baby_Male"}}));
+    remote.responseManager.SetPatientsToLoad(
+        testing::Patients({{"Ann", "Adult_Male"}, {"Ben", "Baby_Male"}}));
     remote.patientManager.InitializePatientPanel({"Ann", "Ben"});
     ASSERT_EQ(remote.patientManager.allPatients().size(), 2u);
     PumpFor(std::chrono::milliseconds(20));

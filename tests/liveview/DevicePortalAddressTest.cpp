@@ -183,8 +183,9 @@ TEST(DevicePortalAddressTest, TheBasicHeaderCarriesTheSameLogin) {
         DevicePortalCredentials credentials;
         const char* header;
     };
-    for (const Case& c : {Case{{"Aladdin", "open sesame"}, "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
-                          Case{{std::nullopt, std::nullopt}, "Basic Og=="}, Case{{"u", std::nullopt}, "Basic dTo="}})
+    for (const Case& c :
+         {Case{{"Aladdin", "open sesame"}, "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="},
+          Case{{std::nullopt, std::nullopt}, "Basic Og=="}, Case{{"u", std::nullopt}, "Basic dTo="}})
         EXPECT_EQ(DevicePortalAddress::BasicAuthorization(c.credentials), c.header);
     EXPECT_EQ(log::Redact("Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ== open sesame"), "Basic *** ***");
 }

@@ -87,7 +87,8 @@ protected:
         manager->InstantiateThisObject = button;
         manager->ErrorMessagePanel = errorPanel;
         manager->scrollRectContents = *list;
-        monitor = &list->AddComponent<HeadsetHealthMonitor>(world.queue, DevicePortalCredentials{kUser, kPassword});
+        monitor =
+            &list->AddComponent<HeadsetHealthMonitor>(world.queue, DevicePortalCredentials{kUser, kPassword});
         world.Frame();
     }
 
@@ -140,9 +141,10 @@ TEST_F(HeadsetHealthMonitorTest, ShowsEachHeadsetsStateOnItsButton) {
     BatteryPortal malformed(R"({"RemainingCapacity":"plenty","MaximumCapacity":16500,"Charging":0})");
     const int closed = test::FreeLoopbackPort();
     ASSERT_EQ(ports.size(), 3u);
-    manager->UpdateList({"Reachable", "Wrong login", "Never answers", "Malformed", "Unreachable", "Bad address"},
-                        {Loopback(ports[0]), Loopback(ports[1]), Loopback(ports[2]), Loopback(malformed.port),
-                         Loopback(closed), "10.0.0.5/api?x=@evil"});
+    manager->UpdateList(
+        {"Reachable", "Wrong login", "Never answers", "Malformed", "Unreachable", "Bad address"},
+        {Loopback(ports[0]), Loopback(ports[1]), Loopback(ports[2]), Loopback(malformed.port),
+         Loopback(closed), "10.0.0.5/api?x=@evil"});
     ASSERT_TRUE(RunUntil([&] {
         for (size_t i = 0; i < 6; ++i)
             if (Reach(i) == HeadsetReach::Unchecked)
@@ -188,8 +190,10 @@ TEST_F(HeadsetHealthMonitorTest, ShowsEachHeadsetsStateOnItsButton) {
 
     // The texts follow the name's colour, light on the selected button, dark on the others.
     manager->hololensButtons()[0]->GetComponent<Button>()->onClick.Invoke();
-    const Color selected = manager->hololensButtons()[0]->GetComponent<HololenseButtonBehaviour>()->_offWhiteText;
-    const Color unselected = manager->hololensButtons()[1]->GetComponent<HololenseButtonBehaviour>()->_blackText;
+    const Color selected =
+        manager->hololensButtons()[0]->GetComponent<HololenseButtonBehaviour>()->_offWhiteText;
+    const Color unselected =
+        manager->hololensButtons()[1]->GetComponent<HololenseButtonBehaviour>()->_blackText;
     EXPECT_EQ(View(0).batteryText->color.r, selected.r);
     EXPECT_EQ(View(0).statusText->color.r, selected.r);
     EXPECT_EQ(View(1).statusText->color.r, unselected.r);

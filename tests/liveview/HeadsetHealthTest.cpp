@@ -17,10 +17,14 @@ TEST(HeadsetBatteryTest, ReadsThePortalsFieldsAndNothingHalfRight) {
         {R"({"AcOnline":0,"BatteryPresent":1,"Charging":0,"DefaultAlert1":0,"EstimatedTime":4294967295,
             "MaximumCapacity":16500,"RemainingCapacity":13200})",
          HeadsetBattery{80, false, false}},
-        {R"({"AcOnline":1,"Charging":1,"MaximumCapacity":16500,"RemainingCapacity":1650})", HeadsetBattery{10, true, true}},
-        {R"({"AcOnline":true,"Charging":false,"MaximumCapacity":3,"RemainingCapacity":2})", HeadsetBattery{67, false, true}},
-        {R"({"AcOnline":1,"Charging":0,"MaximumCapacity":100.5,"RemainingCapacity":120})", HeadsetBattery{100, false, true}},
-        {R"({"AcOnline":0,"Charging":0,"MaximumCapacity":100,"RemainingCapacity":0})", HeadsetBattery{0, false, false}},
+        {R"({"AcOnline":1,"Charging":1,"MaximumCapacity":16500,"RemainingCapacity":1650})",
+         HeadsetBattery{10, true, true}},
+        {R"({"AcOnline":true,"Charging":false,"MaximumCapacity":3,"RemainingCapacity":2})",
+         HeadsetBattery{67, false, true}},
+        {R"({"AcOnline":1,"Charging":0,"MaximumCapacity":100.5,"RemainingCapacity":120})",
+         HeadsetBattery{100, false, true}},
+        {R"({"AcOnline":0,"Charging":0,"MaximumCapacity":100,"RemainingCapacity":0})",
+         HeadsetBattery{0, false, false}},
         // Missing or malformed: unknown.
         {R"({"AcOnline":0,"Charging":0,"MaximumCapacity":16500})", std::nullopt},
         {R"({"AcOnline":0,"Charging":0,"RemainingCapacity":16500})", std::nullopt},
@@ -36,7 +40,8 @@ TEST(HeadsetBatteryTest, ReadsThePortalsFieldsAndNothingHalfRight) {
         {R"({"AcOnline":0,"Charging":0,"MaximumCapacity":100,"RemainingCapacity":50)", std::nullopt},
         {"", std::nullopt},
         {"<html>Device Portal</html>", std::nullopt},
-        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", std::nullopt},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+         std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseHeadsetBattery(c.json), c.battery) << c.json;

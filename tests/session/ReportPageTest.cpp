@@ -1,11 +1,10 @@
 // The debrief report as a browser draws it: orvane-talk writes the page of a fixture session, a
 // headless Chromium takes its screenshot, and the timeline's bars are where the session puts them.
-#include <gtest/gtest.h>
-#include <stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
+#include <stb_image.h>
 #include <unistd.h>
 
 namespace {
@@ -46,7 +45,8 @@ TEST(ReportPage, TheBrowserDrawsTheTimelineOfTheSession) {
     const auto chromium = FindOnPath("chromium");
     if (chromium.empty())
         GTEST_SKIP() << "chromium is not installed (scripts/install-deps installs it)";
-    const auto folder = std::filesystem::temp_directory_path() / ("orvane-report-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("orvane-report-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto page = folder / "report.html";
     const auto shot = folder / "report.png";
@@ -57,7 +57,8 @@ TEST(ReportPage, TheBrowserDrawsTheTimelineOfTheSession) {
     const std::string browser = "'" + chromium.string() +
                                 "' --headless --disable-gpu --disable-quic --no-first-run "
                                 "--disable-background-networking --disable-component-update --disable-sync "
-                                "--hide-scrollbars --user-data-dir='" + (folder / "profile").string() + "' " +
+                                "--hide-scrollbars --user-data-dir='" +
+                                (folder / "profile").string() + "' " +
                                 (::geteuid() == 0 ? "--no-sandbox " : "") +
                                 "--window-size=1100,800 --screenshot='" + shot.string() + "' 'file://" +
                                 page.string() + "' > /dev/null 2>&1";

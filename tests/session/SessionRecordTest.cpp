@@ -1,9 +1,8 @@
 #include "session/SessionRecord.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,7 +55,8 @@ TEST_F(SessionRecordTest, EveryEventIsOneParsableLineInOrderWithBothClocks) {
         last = event->seconds;
         kinds.push_back(event->kind);
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"sessionStarted", "patientListArrived", "responseSent", "linkLost"}));
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"sessionStarted", "patientListArrived", "responseSent", "linkLost"}));
     std::string error;
     EXPECT_EQ(ParseSessionLine(lines[2], error)->details["patient"], "An\"na\nB");
     EXPECT_EQ(record.file().parent_path(), folder / "sessions");
@@ -154,8 +154,9 @@ TEST_F(SessionRecordTest, KilledMidSessionTheFileIsWholeLines) {
 TEST_F(SessionRecordTest, AHalfLineLeftByACrashIsCutOffByTheNextRecord) {
     std::filesystem::create_directories(folder);
     const auto crashed = folder / "2027-01-01T09-00-00.jsonl";
-    const std::string whole = R"({"seconds":0,"time":"2027-01-01T09:00:00.000+00:00","kind":"sessionStarted"})"
-                              "\n";
+    const std::string whole =
+        R"({"seconds":0,"time":"2027-01-01T09:00:00.000+00:00","kind":"sessionStarted"})"
+        "\n";
     std::ofstream(crashed) << whole << R"({"seconds":1.5,"time":"2027-01-01T09:00:01.5)";
     const auto intact = folder / "2027-01-01T08-00-00.jsonl";
     std::ofstream(intact) << whole;

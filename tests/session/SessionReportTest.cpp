@@ -1,7 +1,6 @@
 #include "session/SessionReport.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 
 namespace orvane {
@@ -27,7 +26,8 @@ TEST(SessionReport, CountsResponsesPerPatientTalkTimeAndLinkDowntime) {
 }
 
 TEST(SessionReport, ALinkLostAndNotRegainedIsDownUntilTheLastEvent) {
-    std::vector<SessionEvent> events{{0, "", "linkUp", {}}, {10, "", "linkLost", {}}, {25, "", "responseSent", {}}};
+    std::vector<SessionEvent> events{
+        {0, "", "linkUp", {}}, {10, "", "linkLost", {}}, {25, "", "responseSent", {}}};
     EXPECT_DOUBLE_EQ(CountSession(events).linkDownSeconds, 15.0);
 }
 
@@ -57,17 +57,19 @@ TEST(SessionReport, ThePageIsSelfContainedAndNamesFromPeersAreText) {
 // a name cannot leave the folder or the attribute.
 TEST(SessionReport, ARecordedStretchLinksItsFileFromTheTimelineAndTheTable) {
     SessionLog log;
-    log.events = {{0, "", "sessionStarted", {}},
-                  {5, "", "headsetWatched", {{"headset", "Bay 1"}, {"recording", "Bay 1 2027-01-02T10-00-05.mp4"}}},
-                  {35, "", "streamStopped", {{"headset", "Bay 1"}}},
-                  {40, "", "headsetWatched", {{"headset", "x"}, {"recording", "../\"><script>.mp4"}}}};
+    log.events = {
+        {0, "", "sessionStarted", {}},
+        {5, "", "headsetWatched", {{"headset", "Bay 1"}, {"recording", "Bay 1 2027-01-02T10-00-05.mp4"}}},
+        {35, "", "streamStopped", {{"headset", "Bay 1"}}},
+        {40, "", "headsetWatched", {{"headset", "x"}, {"recording", "../\"><script>.mp4"}}}};
     const std::string html = SessionReportHtml(log, "s");
     const std::regex link(R"re(href="([^"]*)")re");
     std::vector<std::string> links;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it)
         links.push_back((*it)[1]);
-    EXPECT_EQ(links, (std::vector<std::string>{"Bay%201%202027-01-02T10-00-05.mp4", "%2E.%2F%22%3E%3Cscript%3E.mp4",
-                                               "Bay%201%202027-01-02T10-00-05.mp4", "%2E.%2F%22%3E%3Cscript%3E.mp4"}));
+    EXPECT_EQ(links, (std::vector<std::string>{
+                         "Bay%201%202027-01-02T10-00-05.mp4", "%2E.%2F%22%3E%3Cscript%3E.mp4",
+                         "Bay%201%202027-01-02T10-00-05.mp4", "%2E.%2F%22%3E%3Cscript%3E.mp4"}));
     EXPECT_EQ(html.find("<script"), std::string::npos);
 }
 

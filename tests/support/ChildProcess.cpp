@@ -39,7 +39,8 @@ class PrivateUserFolders {
 public:
     std::string Folder(const char* variable) {
         if (_root.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-home-XXXXXX").string();
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "orvane-test-home-XXXXXX").string();
             if (!::mkdtemp(pattern.data()))
                 return {};
             _root = pattern;
@@ -67,7 +68,8 @@ std::vector<std::string> ChildEnvironment() {
         const std::string name = kUserFolders[i];
         if (VariableNow(name.c_str()) != kInherited[i])
             continue; // the test chose this one
-        std::erase_if(environment, [&name](const std::string& entry) { return entry.starts_with(name + "="); });
+        std::erase_if(environment,
+                      [&name](const std::string& entry) { return entry.starts_with(name + "="); });
         if (const std::string folder = folders.Folder(name.c_str()); !folder.empty())
             environment.push_back(name + "=" + folder);
     }

@@ -36,8 +36,9 @@ TEST_F(PermissionsRationaleDialogTest, SaysWhatIsWrongNoMicrophoneOrARefusedPerm
         const char* title;
         const char* message;
     };
-    for (const Case& c : {Case{PermissionState::Unavailable, "No microphone found", "Connect a microphone."},
-                          Case{PermissionState::Refused, "Permissions Request Dialog", "Allow the microphone."}}) {
+    for (const Case& c :
+         {Case{PermissionState::Unavailable, "No microphone found", "Connect a microphone."},
+          Case{PermissionState::Refused, "Permissions Request Dialog", "Allow the microphone."}}) {
         permissions.refusal = c.refusal;
         Build();
         world.Frame();

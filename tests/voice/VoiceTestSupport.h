@@ -19,7 +19,9 @@ public:
     std::vector<std::string> requests;
 
     bool HasUserAuthorizedPermission(std::string_view) override { return granted; }
-    PermissionState StateOf(std::string_view) override { return granted ? PermissionState::Granted : refusal; }
+    PermissionState StateOf(std::string_view) override {
+        return granted ? PermissionState::Granted : refusal;
+    }
     void RequestUserPermission(std::string_view permission) override { requests.emplace_back(permission); }
 };
 

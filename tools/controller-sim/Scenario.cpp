@@ -251,8 +251,8 @@ private:
         }
         event.call = *name;
         for (const auto& [key, value] : table) {
-            const bool isArgument = std::ranges::any_of(call->arguments(),
-                                                        [&](const CallArgument& a) { return a.name == key.str(); });
+            const bool isArgument = std::ranges::any_of(
+                call->arguments(), [&](const CallArgument& a) { return a.name == key.str(); });
             if (!isArgument && key.str() != "at" && key.str() != "action" && key.str() != "call")
                 Fail(value, fmt::format("fileSync event: {} takes no argument '{}'", *name, key.str()));
         }

@@ -96,13 +96,14 @@ std::vector<float> Resample(std::span<const float> samples, int frequency, int t
     // 2.26): silence after the end pushes them out, and the result is cut at the exact length.
     std::vector<float> padded(samples.begin(), samples.end());
     padded.resize(samples.size() + kFilterTailFrames, 0.0f);
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size() * sizeof(float));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(padded.data()),
+                          padded.size() * sizeof(float));
     std::optional<std::vector<float>> resampled = Convert(AUDIO_F32SYS, 1, frequency, targetFrequency, bytes);
     if (!resampled)
-        throw std::invalid_argument(fmt::format("cannot resample {} Hz to {} Hz: {}", frequency, targetFrequency,
-                                                SDL_GetError()));
-    const auto length = static_cast<size_t>(std::llround(static_cast<double>(samples.size()) * targetFrequency /
-                                                         frequency));
+        throw std::invalid_argument(
+            fmt::format("cannot resample {} Hz to {} Hz: {}", frequency, targetFrequency, SDL_GetError()));
+    const auto length =
+        static_cast<size_t>(std::llround(static_cast<double>(samples.size()) * targetFrequency / frequency));
     resampled->resize(length, 0.0f);
     return std::move(*resampled);
 }

@@ -18,15 +18,17 @@ BatteryReading SimulatedBattery::At(double seconds) const {
     const double offset = (100 - _startPercent) / kDrainPerMinute;
     const double inCycle = std::fmod(offset + minutes, drainMinutes + chargeMinutes);
     const bool charging = inCycle >= drainMinutes;
-    const double percent =
-        charging ? kPluggedInAt + (inCycle - drainMinutes) * kChargePerMinute : 100 - inCycle * kDrainPerMinute;
-    return {static_cast<int>(std::lround(percent / 100 * kMaximumCapacity)), kMaximumCapacity, charging, charging};
+    const double percent = charging ? kPluggedInAt + (inCycle - drainMinutes) * kChargePerMinute
+                                    : 100 - inCycle * kDrainPerMinute;
+    return {static_cast<int>(std::lround(percent / 100 * kMaximumCapacity)), kMaximumCapacity, charging,
+            charging};
 }
 
 std::string SimulatedBattery::Json(const BatteryReading& reading) {
-    return fmt::format(R"({{"AcOnline":{},"BatteryPresent":1,"Charging":{},"MaximumCapacity":{},"RemainingCapacity":{}}})",
-                       reading.acOnline ? 1 : 0, reading.charging ? 1 : 0, reading.maximumCapacity,
-                       reading.remainingCapacity);
+    return fmt::format(
+        R"({{"AcOnline":{},"BatteryPresent":1,"Charging":{},"MaximumCapacity":{},"RemainingCapacity":{}}})",
+        reading.acOnline ? 1 : 0, reading.charging ? 1 : 0, reading.maximumCapacity,
+        reading.remainingCapacity);
 }
 
 } // namespace orvane

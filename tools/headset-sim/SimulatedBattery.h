@@ -21,9 +21,9 @@ struct BatteryReading {
 class SimulatedBattery {
 public:
     static constexpr int kMaximumCapacity = 16500;
-    static constexpr double kPluggedInAt = 10;       // percent
-    static constexpr double kDrainPerMinute = 6;     // percent: one every 10 s
-    static constexpr double kChargePerMinute = 15;   // percent
+    static constexpr double kPluggedInAt = 10;     // percent
+    static constexpr double kDrainPerMinute = 6;   // percent: one every 10 s
+    static constexpr double kChargePerMinute = 15; // percent
 
     // `startPercent` is clamped to kPluggedInAt..100.
     explicit SimulatedBattery(double startPercent);

@@ -53,9 +53,9 @@ void SaveShownWindow(std::string_view title, const std::filesystem::path& path) 
     XWindowAttributes attributes{};
     if (!window || !XGetWindowAttributes(display.get(), window, &attributes))
         throw std::runtime_error("no window named \"" + std::string(title) + "\" on the X display");
-    const std::unique_ptr<XImage, DestroyImage> image(XGetImage(
-        display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
-        static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+    const std::unique_ptr<XImage, DestroyImage> image(
+        XGetImage(display.get(), window, 0, 0, static_cast<unsigned>(attributes.width),
+                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
     if (!image)
         throw std::runtime_error("cannot read the window's pixels from the X display");
     const int width = attributes.width, height = attributes.height;
@@ -70,7 +70,8 @@ void SaveShownWindow(std::string_view title, const std::filesystem::path& path) 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image.get(), x, y);
-            uint8_t* out = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+            uint8_t* out =
+                &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
             out[0] = channel(pixel, image->red_mask);
             out[1] = channel(pixel, image->green_mask);
             out[2] = channel(pixel, image->blue_mask);

@@ -885,7 +885,8 @@ public:
     // rectangles, circles, convex paths).
     void FillConvex(const Corner* const* clockwise, int count) {
         ConvexCoverage<kMaxPolygon> coverage;
-        const SolidPaint paint(Modulate(_sampler.At(clockwise[0]->u, clockwise[0]->v), Unpack(clockwise[0]->col)));
+        const SolidPaint paint(
+            Modulate(_sampler.At(clockwise[0]->u, clockwise[0]->v), Unpack(clockwise[0]->col)));
         if (paint.Visible() && coverage.Setup(clockwise, count, _clip))
             coverage.ForEachSpan([&](int y, int x0, int x1) { paint.Fill(_surface.Row(y) + x0, x1 - x0); });
     }
@@ -1114,7 +1115,8 @@ uint64_t SignatureOf(const PixelRect& clip, const SoftwareTexture* texture, Samp
     signature.Add(uint64_t{static_cast<uint8_t>(sampler)});
     if (texture) {
         signature.Add(texture->pixels);
-        for (const int v : {static_cast<int>(texture->format), texture->width, texture->height, texture->stride})
+        for (const int v :
+             {static_cast<int>(texture->format), texture->width, texture->height, texture->stride})
             signature.Add(int64_t{v});
         signature.Add(texture->revision);
     }
@@ -1130,9 +1132,9 @@ struct RecordedShapes {
     struct Shape {
         enum class Kind : uint8_t { Triangle, Rectangle, Polygon };
         Kind kind;
-        uint8_t count;  // a polygon's corners, clockwise on screen
-        uint32_t first; // its first corner in `corners`, or its rectangle in `rectangles`
-        int y0, y1;     // rows [y0, y1) it may touch, within its command's clip
+        uint8_t count;      // a polygon's corners, clockwise on screen
+        uint32_t first;     // its first corner in `corners`, or its rectangle in `rectangles`
+        int y0, y1;         // rows [y0, y1) it may touch, within its command's clip
         uint64_t signature; // of its kind and geometry
     };
     struct Command {
@@ -1241,14 +1243,16 @@ struct RecordedShapes {
                 ++length;
             return length;
         };
-        // Keeps a shape whose rows are [FirstPixelFrom(minY), FirstPixelAfter(maxY)) and those of the clip meet.
+        // Keeps a shape whose rows are [FirstPixelFrom(minY), FirstPixelAfter(maxY)) and those of the clip
+        // meet.
         const auto add = [&](Shape::Kind kind, int count, size_t first, int64_t minY, int64_t maxY,
                              uint64_t signature) {
             const int y0 = std::max(clip.y0, static_cast<int>(FirstPixelFrom(minY)));
             const int y1 = std::min(clip.y1, static_cast<int>(FirstPixelAfter(maxY)));
             if (y0 >= y1)
                 return false;
-            shapes.push_back({kind, static_cast<uint8_t>(count), static_cast<uint32_t>(first), y0, y1, signature});
+            shapes.push_back(
+                {kind, static_cast<uint8_t>(count), static_cast<uint32_t>(first), y0, y1, signature});
             return true;
         };
         const auto addCorners = [&](Shape::Kind kind, const Corner* const* from, int count) {
@@ -1326,8 +1330,9 @@ namespace {
 
 // Draws shapes [first, end) of a recorded command within `clip` (its own clip within one band).
 template <class Sampler>
-void PaintCommand(const RecordedShapes& recording, const uint32_t* first, const uint32_t* end, const Surface& surface,
-                  const PixelRect& clip, const Sampler& sampler, GlyphCoverageCache* glyphs = nullptr) {
+void PaintCommand(const RecordedShapes& recording, const uint32_t* first, const uint32_t* end,
+                  const Surface& surface, const PixelRect& clip, const Sampler& sampler,
+                  GlyphCoverageCache* glyphs = nullptr) {
     using Shape = RecordedShapes::Shape;
     CommandPainter<Sampler> painter(surface, clip, sampler, glyphs);
     for (const uint32_t* i = first; i != end; ++i) {
@@ -1357,24 +1362,24 @@ void PaintBand(const RecordedShapes& shapes, const Surface& surface, size_t b, c
     if (background)
         for (int y = band.y0; y < band.y1; ++y)
             FillPixels(surface.Row(y), band.x1 - band.x0, *background);
-    shapes.ForEachCommandIn(b, [&](const RecordedShapes::Command& command, const uint32_t* first,
-                                   const uint32_t* end) {
-        const PixelRect clip = Intersect(command.clip, band);
-        switch (command.sampler) {
-        case SamplerKind::White:
-            PaintCommand(shapes, first, end, surface, clip, ConstantSampler({255, 255, 255, 255}));
-            break;
-        case SamplerKind::Black:
-            PaintCommand(shapes, first, end, surface, clip, ConstantSampler({0, 0, 0, 255}));
-            break;
-        case SamplerKind::Coverage:
-            PaintCommand(shapes, first, end, surface, clip, CoverageSampler(*command.texture), &glyphs);
-            break;
-        case SamplerKind::Rgba:
-            PaintCommand(shapes, first, end, surface, clip, RgbaSampler(*command.texture));
-            break;
-        }
-    });
+    shapes.ForEachCommandIn(
+        b, [&](const RecordedShapes::Command& command, const uint32_t* first, const uint32_t* end) {
+            const PixelRect clip = Intersect(command.clip, band);
+            switch (command.sampler) {
+            case SamplerKind::White:
+                PaintCommand(shapes, first, end, surface, clip, ConstantSampler({255, 255, 255, 255}));
+                break;
+            case SamplerKind::Black:
+                PaintCommand(shapes, first, end, surface, clip, ConstantSampler({0, 0, 0, 255}));
+                break;
+            case SamplerKind::Coverage:
+                PaintCommand(shapes, first, end, surface, clip, CoverageSampler(*command.texture), &glyphs);
+                break;
+            case SamplerKind::Rgba:
+                PaintCommand(shapes, first, end, surface, clip, RgbaSampler(*command.texture));
+                break;
+            }
+        });
 }
 
 // What decides band b's pixels when it is painted over a background: the background and every
@@ -1382,12 +1387,12 @@ void PaintBand(const RecordedShapes& shapes, const Surface& surface, size_t b, c
 uint64_t BandSignature(const RecordedShapes& shapes, size_t b, uint32_t background) {
     Signature signature;
     signature.Add(uint64_t{background});
-    shapes.ForEachCommandIn(b, [&](const RecordedShapes::Command& command, const uint32_t* first,
-                                   const uint32_t* end) {
-        signature.Add(command.signature);
-        for (const uint32_t* i = first; i != end; ++i)
-            signature.Add(shapes.shapes[*i].signature);
-    });
+    shapes.ForEachCommandIn(
+        b, [&](const RecordedShapes::Command& command, const uint32_t* first, const uint32_t* end) {
+            signature.Add(command.signature);
+            for (const uint32_t* i = first; i != end; ++i)
+                signature.Add(shapes.shapes[*i].signature);
+        });
     return signature.value();
 }
 
@@ -1407,7 +1412,8 @@ void SoftwareRasterizer::Invalidate() {
     _bandSignatures.clear();
 }
 
-void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target, std::optional<uint32_t> background) {
+void SoftwareRasterizer::Draw(const ImDrawData& data, const PixelTarget& target,
+                              std::optional<uint32_t> background) {
     _glyphs.NextFrame();
     _drawnRows.clear();
     const Surface surface(target);

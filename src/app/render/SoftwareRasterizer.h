@@ -86,7 +86,8 @@ struct PixelTarget {
 class SoftwareRasterizer {
 public:
     // `bandRows` 0 draws bands of about 256 KB of pixels; others are for tests.
-    explicit SoftwareRasterizer(size_t coverageCacheBytes = GlyphCoverageCache::kDefaultBudget, int bandRows = 0);
+    explicit SoftwareRasterizer(size_t coverageCacheBytes = GlyphCoverageCache::kDefaultBudget,
+                                int bandRows = 0);
     ~SoftwareRasterizer();
     SoftwareRasterizer(const SoftwareRasterizer&) = delete;
     SoftwareRasterizer& operator=(const SoftwareRasterizer&) = delete;

@@ -72,11 +72,13 @@ NetResult<HostPort> ParseHost(std::string_view host) {
     const std::string_view lastLabel = lastDot == std::string_view::npos ? host : host.substr(lastDot + 1);
     if (AllDigits(lastLabel)) {
         if (!IsNumericAddress(AF_INET, host))
-            return Refused(fmt::format("'{}' is not an IPv4 address (four numbers 0..255, as 192.168.1.20)", host));
+            return Refused(
+                fmt::format("'{}' is not an IPv4 address (four numbers 0..255, as 192.168.1.20)", host));
         return HostPort{std::string(host), std::nullopt, HostPort::Kind::Ipv4};
     }
     if (!IsDnsName(host))
-        return Refused(fmt::format("'{}' is not a host name (letters, digits, '-' and '.') nor an address", host));
+        return Refused(
+            fmt::format("'{}' is not a host name (letters, digits, '-' and '.') nor an address", host));
     return HostPort{std::string(host), std::nullopt, HostPort::Kind::Name};
 }
 

@@ -37,8 +37,9 @@ NetResult<InterfaceSelection> InterfaceSelection::Parse(std::string_view text) {
             return NetFailure<std::string>{
                 std::string("an empty interface name; give \"all\", \"none\" or names separated by commas")};
         if (name.size() > kLongestName || !std::all_of(name.begin(), name.end(), IsNameCharacter))
-            return NetFailure<std::string>{fmt::format(
-                "'{}' is not an interface name (up to {} letters, digits and . _ - : @)", name, kLongestName)};
+            return NetFailure<std::string>{
+                fmt::format("'{}' is not an interface name (up to {} letters, digits and . _ - : @)", name,
+                            kLongestName)};
         names.emplace_back(name);
         if (comma == std::string_view::npos)
             break;

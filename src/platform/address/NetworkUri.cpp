@@ -91,7 +91,8 @@ NetResult<NetworkUri> NetworkUri::FromHostPort(std::string_view text, std::uint1
     if (!address)
         return NetFailure<std::string>{address.Error()};
     if (address->kind == HostPort::Kind::Ipv6)
-        return NetFailure<std::string>{"it is an IPv6 address; the link reaches IPv4 addresses and host names only"};
+        return NetFailure<std::string>{
+            "it is an IPv6 address; the link reaches IPv4 addresses and host names only"};
     return NetworkUri(std::move(address->host), address->port.value_or(defaultPort));
 }
 

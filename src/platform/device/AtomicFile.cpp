@@ -45,7 +45,7 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& file
         ::unlink(temporary.c_str());
         return problem;
     };
-    struct stat existing{};
+    struct stat existing {};
     if (::stat(file.c_str(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
         return fail("copy the permissions of", file);
     if (!WriteAll(fd, text))

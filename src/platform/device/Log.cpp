@@ -1,13 +1,12 @@
 #include "platform/device/Log.h"
 
-#include <spdlog/sinks/rotating_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -43,8 +42,10 @@ struct Sinks {
     bool stopping = false;
 
     Sinks() {
-        debugLog = std::make_shared<spdlog::logger>("debug", std::make_shared<spdlog::sinks::stdout_sink_mt>());
-        errorLog = std::make_shared<spdlog::logger>("error", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        debugLog =
+            std::make_shared<spdlog::logger>("debug", std::make_shared<spdlog::sinks::stdout_sink_mt>());
+        errorLog =
+            std::make_shared<spdlog::logger>("error", std::make_shared<spdlog::sinks::stderr_sink_mt>());
         for (auto* logger : {debugLog.get(), errorLog.get()}) {
             logger->set_pattern("%v");
             logger->set_level(spdlog::level::trace);
@@ -136,7 +137,8 @@ spdlog::level::level_enum SpdLevel(Level level) {
 
 std::string EscapeControls(std::string text) {
     const auto isControl = [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; };
-    if (std::none_of(text.begin(), text.end(), [&](char c) { return isControl(static_cast<unsigned char>(c)); }))
+    if (std::none_of(text.begin(), text.end(),
+                     [&](char c) { return isControl(static_cast<unsigned char>(c)); }))
         return text;
     std::string escaped;
     escaped.reserve(text.size() + 8);
@@ -179,7 +181,9 @@ void SetLevel(Level minimum) {
     gConsoleMinimum = minimum;
     UpdateWrittenMinimum();
 }
-Level CurrentLevel() { return gConsoleMinimum; }
+Level CurrentLevel() {
+    return gConsoleMinimum;
+}
 
 bool Enabled(Level level) {
     if (level >= gWrittenMinimum.load(std::memory_order_relaxed))

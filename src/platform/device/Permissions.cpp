@@ -44,8 +44,8 @@ void DesktopPermissions::RequestUserPermission(std::string_view permission) {
 PermissionState DesktopPermissions::StateOf(std::string_view permission) {
     if (HasUserAuthorizedPermission(permission))
         return PermissionState::Granted;
-    const bool refusedBySetting = permission == kRecordAudioPermission &&
-                                  Settings::Current().GetBool("permissions.refuseRecordAudio");
+    const bool refusedBySetting =
+        permission == kRecordAudioPermission && Settings::Current().GetBool("permissions.refuseRecordAudio");
     return refusedBySetting || !_probes.contains(permission) ? PermissionState::Refused
                                                              : PermissionState::Unavailable;
 }

@@ -108,9 +108,13 @@ Settings& InstalledSettings() {
 }
 } // namespace
 
-const Settings& Settings::Current() { return InstalledSettings(); }
+const Settings& Settings::Current() {
+    return InstalledSettings();
+}
 
-void Settings::Install(Settings settings) { InstalledSettings() = std::move(settings); }
+void Settings::Install(Settings settings) {
+    InstalledSettings() = std::move(settings);
+}
 
 bool Settings::Has(std::string_view key) const {
     DefinitionOrThrow(key);

@@ -104,7 +104,8 @@ std::optional<std::string> SetSettingInFile(const std::filesystem::path& file, s
         const auto lineKey = KeyOf(lines[i]);
         if (lineKey && ((current == table && *lineKey == name) || (current.empty() && *lineKey == key))) {
             const std::string_view indent(lines[i].data(), lines[i].find_first_not_of(" \t"));
-            lines[i] = fmt::format("{}{} = {}", indent, current.empty() ? std::string(key) : name, Quoted(value));
+            lines[i] =
+                fmt::format("{}{} = {}", indent, current.empty() ? std::string(key) : name, Quoted(value));
             replaced = i;
             break;
         }
@@ -113,7 +114,8 @@ std::optional<std::string> SetSettingInFile(const std::filesystem::path& file, s
             tableEnd = i + 1;
     }
     if (!replaced) {
-        const std::string line = fmt::format("{} = {}", table.empty() ? std::string(key) : name, Quoted(value));
+        const std::string line =
+            fmt::format("{} = {}", table.empty() ? std::string(key) : name, Quoted(value));
         if (table.empty() || tableEnd) {
             // Top-level keys go before the first table; a table's keys after its last line.
             std::size_t at = tableEnd.value_or(lines.size());
@@ -136,12 +138,14 @@ std::optional<std::string> SetSettingInFile(const std::filesystem::path& file, s
         const toml::table parsed = toml::parse(edited, file.string());
         const std::optional<std::string> readBack = parsed.at_path(key).value<std::string>();
         if (readBack != value)
-            return fmt::format("the settings file {} is laid out in a way this edit cannot follow; set {} in it "
-                               "by hand",
-                               file.string(), key);
+            return fmt::format(
+                "the settings file {} is laid out in a way this edit cannot follow; set {} in it "
+                "by hand",
+                file.string(), key);
     } catch (const toml::parse_error&) {
-        return fmt::format("the settings file {} is laid out in a way this edit cannot follow; set {} in it by hand",
-                           file.string(), key);
+        return fmt::format(
+            "the settings file {} is laid out in a way this edit cannot follow; set {} in it by hand",
+            file.string(), key);
     }
     return WriteFileAtomically(file, edited);
 }

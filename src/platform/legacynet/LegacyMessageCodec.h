@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/address/NetResult.h"
 #include "platform/legacynet/LegacyMessage.h"
 #include "platform/legacynet/LegacyScript.h"
-#include "platform/address/NetResult.h"
 
 #include <span>
 #include <string>

@@ -1,12 +1,12 @@
 #include "platform/legacynet/LegacyNetworkManager.h"
 
+#include "platform/address/NetworkUri.h"
 #include "platform/device/Log.h"
 #include "platform/device/LogRateLimit.h"
 #include "platform/legacynet/LegacyCallDispatcher.h"
 #include "platform/legacynet/LegacyNetworkIdentity.h"
 #include "platform/legacynet/LegacyScriptTable.h"
 #include "platform/legacynet/LegacyWriter.h"
-#include "platform/address/NetworkUri.h"
 #include "platform/runtime/Scene.h"
 
 #include <algorithm>

@@ -286,7 +286,8 @@ private:
         try {
             _recorder.emplace(file, _input.Format());
         } catch (const std::exception& failure) {
-            log::Warning("NetworkMediaPlayer: {}: playing without recording: {}", _shownSource, failure.what());
+            log::Warning("NetworkMediaPlayer: {}: playing without recording: {}", _shownSource,
+                         failure.what());
         }
     }
 
@@ -396,7 +397,7 @@ private:
     StreamDecoder _video;
     StreamDecoder _audio;
     StereoResampler _resampler;
-    std::optional<StreamRecorder> _recorder; // the file is finished when the session ends
+    std::optional<StreamRecorder> _recorder;  // the file is finished when the session ends
     std::optional<MediaPresenter> _presenter; // last: stopped before the decoders go
 };
 

@@ -101,7 +101,8 @@ bool MediaPresenter::Finish() {
     std::unique_lock lock(_sync.mutex);
     _ending = true;
     _sync.wake.notify_all();
-    _sync.wake.wait(lock, [this] { return Stopped() || (_pictures.empty() && _sounds.empty() && !_handing); });
+    _sync.wake.wait(lock,
+                    [this] { return Stopped() || (_pictures.empty() && _sounds.empty() && !_handing); });
     return !_sync.aborted.load();
 }
 

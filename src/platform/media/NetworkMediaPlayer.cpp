@@ -45,7 +45,8 @@ void NetworkMediaPlayer::Play() {
     _shared->audio.Open(id);
     _reports = std::make_unique<MainThreadBinding<NetworkMediaPlayer>>(_queue, *this);
     MediaSession::Outputs outputs{_shared->pictures, _shared->audio,
-                                  _reports->Bind<MediaSessionReport>(&NetworkMediaPlayer::OnReport), _recordTo};
+                                  _reports->Bind<MediaSessionReport>(&NetworkMediaPlayer::OnReport),
+                                  _recordTo};
     const Settings& settings = Settings::Current();
     PictureSize largestPicture{static_cast<int>(settings.GetInt("media.maxPictureWidth")),
                                static_cast<int>(settings.GetInt("media.maxPictureHeight"))};

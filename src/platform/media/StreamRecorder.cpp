@@ -23,7 +23,8 @@ constexpr AVRational kMicros{1, 1000000};
 
 } // namespace
 
-StreamRecorder::StreamRecorder(const std::filesystem::path& file, const AVFormatContext& input) : _file(file) {
+StreamRecorder::StreamRecorder(const std::filesystem::path& file, const AVFormatContext& input)
+    : _file(file) {
     int result = avformat_alloc_output_context2(&_output, nullptr, "mp4", nullptr);
     if (result < 0)
         throw std::runtime_error("cannot record: " + ErrorText(result));

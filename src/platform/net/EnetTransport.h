@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/address/NetResult.h"
+#include "platform/address/NetworkUri.h"
 #include "platform/net/Channel.h"
 #include "platform/net/ConnectionId.h"
 #include "platform/net/Ipv4Endpoint.h"
-#include "platform/address/NetResult.h"
-#include "platform/address/NetworkUri.h"
 #include "platform/net/TransportEvent.h"
 
 #include <atomic>

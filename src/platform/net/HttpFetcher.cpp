@@ -193,7 +193,8 @@ private:
     }
 
     void Send() {
-        const ssize_t sent = ::send(_socket, _outgoing.data() + _sentBytes, _outgoing.size() - _sentBytes, MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(_socket, _outgoing.data() + _sentBytes, _outgoing.size() - _sentBytes, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 Finish(HttpGetError::NoConnection);

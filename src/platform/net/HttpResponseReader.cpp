@@ -14,7 +14,8 @@ constexpr size_t kMaxChunkSizeLine = 256;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -93,15 +94,16 @@ bool HttpResponseReader::ParseHeader(std::string_view block) {
     // "HTTP/1.x NNN reason"
     size_t status = 0;
     if (statusLine.size() < 12 || !statusLine.starts_with("HTTP/1.") || statusLine[8] != ' ' ||
-        !ParseNumber(statusLine.substr(9, 3), 10, status) || (statusLine.size() > 12 && statusLine[12] != ' ') ||
-        status < 100)
+        !ParseNumber(statusLine.substr(9, 3), 10, status) ||
+        (statusLine.size() > 12 && statusLine[12] != ' ') || status < 100)
         return false;
     bool chunked = false;
     bool haveLength = false;
     for (size_t start = lineEnd; start != std::string_view::npos && start < block.size();) {
         start += kLineEnd.size();
         const size_t next = block.find(kLineEnd, start);
-        const std::string_view line = block.substr(start, next == std::string_view::npos ? next : next - start);
+        const std::string_view line =
+            block.substr(start, next == std::string_view::npos ? next : next - start);
         start = next;
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || colon == 0)
@@ -110,8 +112,8 @@ bool HttpResponseReader::ParseHeader(std::string_view block) {
         const std::string_view value = Trim(line.substr(colon + 1));
         if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
             const size_t comma = value.rfind(',');
-            chunked = EqualsIgnoringCase(Trim(comma == std::string_view::npos ? value : value.substr(comma + 1)),
-                                         "chunked");
+            chunked = EqualsIgnoringCase(
+                Trim(comma == std::string_view::npos ? value : value.substr(comma + 1)), "chunked");
         } else if (EqualsIgnoringCase(name, "Content-Length")) {
             size_t length = 0;
             if (!ParseNumber(value, 10, length) || (haveLength && length != _length))

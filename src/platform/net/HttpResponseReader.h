@@ -51,9 +51,9 @@ private:
     bool _headerRead = false;
     int _status = 0;
     Framing _framing = Framing::UntilClose;
-    size_t _length = 0;        // Length: the body's; Chunked: what is left of the chunk
+    size_t _length = 0; // Length: the body's; Chunked: what is left of the chunk
     ChunkPart _chunkPart = ChunkPart::Size;
-    std::string _pending;      // received, not yet consumed
+    std::string _pending; // received, not yet consumed
     std::string _body;
 };
 

@@ -1,19 +1,18 @@
 #include "platform/net/LocalInterfaces.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <ifaddrs.h>
+#include <memory>
 #include <net/if_arp.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 
 namespace orvane {
 namespace {
@@ -68,7 +67,8 @@ NetResult<std::vector<NetworkInterface>> ListNetworkInterfaces() {
             it = interfaces.end() - 1;
         }
         if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET)
-            it->ipv4Addresses.push_back(Dotted(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr));
+            it->ipv4Addresses.push_back(
+                Dotted(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr));
     }
     return interfaces;
 }

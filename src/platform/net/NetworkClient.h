@@ -1,16 +1,16 @@
 #pragma once
 
+#include "platform/address/NetworkUri.h"
 #include "platform/net/EnetTransport.h"
 #include "platform/net/MessageCodec.h"
-#include "platform/address/NetworkUri.h"
 #include "platform/net/SpawnedObjects.h"
 #include "platform/runtime/MainThreadBinding.h"
 #include "platform/runtime/Ref.h"
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

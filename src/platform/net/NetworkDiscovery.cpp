@@ -11,8 +11,8 @@ namespace orvane {
 
 NetworkDiscovery::NetworkDiscovery(const NetworkDiscovery& other)
     : Component(other), handshake(other.handshake), port(other.port), interval(other.interval),
-      broadcastAddress(other.broadcastAddress), interfaces(other.interfaces), listInterfaces(other.listInterfaces),
-      mainThreadQueue(other.mainThreadQueue),
+      broadcastAddress(other.broadcastAddress), interfaces(other.interfaces),
+      listInterfaces(other.listInterfaces), mainThreadQueue(other.mainThreadQueue),
       onServerFound(other.onServerFound) {}
 
 bool NetworkDiscovery::StartDiscovery() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/address/InterfaceSelection.h"
+#include "platform/address/NetworkUri.h"
 #include "platform/net/Ipv4Endpoint.h"
 #include "platform/net/Ipv4Interfaces.h"
-#include "platform/address/NetworkUri.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/runtime/Component.h"
 #include "platform/runtime/MainThreadBinding.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/Ipv4Endpoint.h"
 #include "platform/address/NetResult.h"
+#include "platform/net/Ipv4Endpoint.h"
 
 #include <cstdint>
 #include <functional>

@@ -10,7 +10,9 @@ using Duration = std::chrono::nanoseconds;
 inline Duration SecondsToDuration(double seconds) {
     return std::chrono::round<Duration>(std::chrono::duration<double>(seconds));
 }
-inline double DurationToSeconds(Duration duration) { return std::chrono::duration<double>(duration).count(); }
+inline double DurationToSeconds(Duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
 
 // Where the frame loop reads the time. The program uses RealClock; tests use ManualClock and
 // advance it exactly, so that timers, routines and fixed steps are deterministic.

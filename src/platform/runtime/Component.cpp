@@ -12,9 +12,13 @@ const MessageTable& Component::Messages() const {
     return none;
 }
 
-Scene& Component::scene() const { return _gameObject->scene(); }
+Scene& Component::scene() const {
+    return _gameObject->scene();
+}
 
-bool Component::isActiveAndEnabled() const { return _enabled && !_destroyed && _gameObject->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return _enabled && !_destroyed && _gameObject->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled)
@@ -32,15 +36,21 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     return scene().scheduler().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineHandle handle) { scene().scheduler().StopRoutine(handle); }
+void Component::StopCoroutine(RoutineHandle handle) {
+    scene().scheduler().StopRoutine(handle);
+}
 
-void Component::StopAllCoroutines() { scene().scheduler().StopRoutinesOf(*this); }
+void Component::StopAllCoroutines() {
+    scene().scheduler().StopRoutinesOf(*this);
+}
 
 void Component::Invoke(std::string_view operation, double delaySeconds, std::source_location from) {
     scene().scheduler().Invoke(*this, operation, scene().now() + SecondsToDuration(delaySeconds), from);
 }
 
-void Component::CancelInvoke(std::string_view operation) { scene().scheduler().CancelInvoke(*this, operation); }
+void Component::CancelInvoke(std::string_view operation) {
+    scene().scheduler().CancelInvoke(*this, operation);
+}
 
 void Component::RequestFrameAt(double time) {
     scene().scheduler().RequestFrameAt(*this, SecondsToDuration(time));

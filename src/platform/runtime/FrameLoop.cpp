@@ -17,8 +17,8 @@ void FrameLoop::Step() {
     _last = now;
 
     _scene.BeginFrame(now - _origin, delta);
-    _queue.Drain();             // network, media, audio and discovery results
-    _scene.RunPendingStarts();  // first frames of new components
+    _queue.Drain();            // network, media, audio and discovery results
+    _scene.RunPendingStarts(); // first frames of new components
     RunFixedSteps(delta);
     _scene.RunUpdate();
     _scene.RunTimersAndRoutines();

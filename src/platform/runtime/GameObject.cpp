@@ -20,7 +20,9 @@ void GameObject::SetActive(bool active) {
     _scene->UpdateActiveInHierarchy(*this, _parent ? _parent->_activeInHierarchy : true);
 }
 
-std::vector<GameObject*> GameObject::Children() const { return _children.ToVector(); }
+std::vector<GameObject*> GameObject::Children() const {
+    return _children.ToVector();
+}
 
 void GameObject::SetParent(GameObject* parent) {
     _scene->AssertMainThread();
@@ -34,9 +36,13 @@ void GameObject::SetParent(GameObject* parent) {
     _scene->UpdateActiveInHierarchy(*this, parent ? parent->_activeInHierarchy : true);
 }
 
-size_t GameObject::SiblingIndex() const { return _scene->SiblingsOf(*this).IndexOf(*this); }
+size_t GameObject::SiblingIndex() const {
+    return _scene->SiblingsOf(*this).IndexOf(*this);
+}
 
-std::string GameObject::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
+std::string GameObject::Path() const {
+    return _parent ? _parent->Path() + "/" + _name : _name;
+}
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     _scene->AssertMainThread();

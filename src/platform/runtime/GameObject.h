@@ -125,7 +125,8 @@ template <typename T, typename... Args> T& GameObject::AddComponent(Args&&... ar
 
 template <typename T> T* GameObject::Cast(Component& component) {
     if constexpr (std::is_final_v<T>)
-        return component._type == &ComponentTypeOf<std::remove_cv_t<T>>() ? static_cast<T*>(&component) : nullptr;
+        return component._type == &ComponentTypeOf<std::remove_cv_t<T>>() ? static_cast<T*>(&component)
+                                                                          : nullptr;
     else
         return dynamic_cast<T*>(&component);
 }
@@ -173,6 +174,8 @@ template <typename T> std::vector<T*> GameObject::GetComponentsInChildren(bool i
     return found;
 }
 
-template <typename T> T* Component::GetComponent() const { return _gameObject->GetComponent<T>(); }
+template <typename T> T* Component::GetComponent() const {
+    return _gameObject->GetComponent<T>();
+}
 
 } // namespace orvane

@@ -12,6 +12,8 @@ ScriptableObject& LoadedAssets::Load(std::unique_ptr<ScriptableObject> asset) {
     return *Assets().back();
 }
 
-void LoadedAssets::UnloadAll() { Assets().clear(); }
+void LoadedAssets::UnloadAll() {
+    Assets().clear();
+}
 
 } // namespace orvane

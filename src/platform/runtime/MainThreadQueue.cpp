@@ -26,9 +26,11 @@ size_t MainThreadQueue::Drain() {
         try {
             posted.task();
         } catch (const std::exception& failure) {
-            log::Error("task posted at {}:{} failed: {}", posted.from.file_name(), posted.from.line(), failure.what());
+            log::Error("task posted at {}:{} failed: {}", posted.from.file_name(), posted.from.line(),
+                       failure.what());
         } catch (...) {
-            log::Error("task posted at {}:{} failed: unknown exception", posted.from.file_name(), posted.from.line());
+            log::Error("task posted at {}:{} failed: unknown exception", posted.from.file_name(),
+                       posted.from.line());
         }
     }
     _running.clear(); // keeps its capacity: no allocation per frame in steady state

@@ -25,7 +25,9 @@ Object::Object() : _id(ObjectRegistry::Add(this)) {}
 
 Object::Object(const Object&) : _id(ObjectRegistry::Add(this)) {}
 
-Object::~Object() { Unregister(); }
+Object::~Object() {
+    Unregister();
+}
 
 void Object::Unregister() {
     if (_id.IsNull())
@@ -42,7 +44,9 @@ Object* ObjectRegistry::Find(ObjectId id) {
     return slot.generation == id.generation ? slot.object : nullptr;
 }
 
-size_t ObjectRegistry::LiveCount() { return TheRegistry().live; }
+size_t ObjectRegistry::LiveCount() {
+    return TheRegistry().live;
+}
 
 ObjectId ObjectRegistry::Add(Object* object) {
     auto& registry = TheRegistry();

@@ -21,8 +21,7 @@ public:
     Ref(T* target) : _id(target ? target->instanceId() : ObjectId{}) {}
     Ref(T& target) : _id(target.instanceId()) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : _id(other.id()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : _id(other.id()) {}
 
     // The target, or nullptr when it is gone.
     T* get() const { return static_cast<T*>(ObjectRegistry::Find(_id)); }

@@ -42,7 +42,9 @@ Scene::~Scene() {
     ReclaimDestroyed();
 }
 
-void Scene::AssertMainThread() const { assert(OnMainThread() && "scene used from another thread"); }
+void Scene::AssertMainThread() const {
+    assert(OnMainThread() && "scene used from another thread");
+}
 
 GameObject& Scene::CreateGameObject(std::string name, GameObject* parent) {
     AssertMainThread();
@@ -54,7 +56,9 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent) {
     return created;
 }
 
-std::vector<GameObject*> Scene::Roots() const { return _roots.ToVector(); }
+std::vector<GameObject*> Scene::Roots() const {
+    return _roots.ToVector();
+}
 
 void Scene::OnComponentAttached(Component& component) {
     if (component._gameObject->_activeInHierarchy)
@@ -89,7 +93,8 @@ void Scene::Activate(Component& component) {
         component._awake = true;
         CallHook(component, "Awake", &Component::Awake);
     }
-    if (!component._enabled || component._live || component._destroyed || !component._gameObject->_activeInHierarchy)
+    if (!component._enabled || component._live || component._destroyed ||
+        !component._gameObject->_activeInHierarchy)
         return;
     component._live = true;
     for (size_t hook = 0; hook < kHookCount; ++hook)
@@ -185,8 +190,8 @@ void Scene::ReclaimDestroyed() {
 
 // ---- Scene: copies
 
-std::unique_ptr<GameObject> Scene::CloneSubtree(const GameObject& original, std::string name, GameObject* parent,
-                                                std::vector<CopiedObject>& copies) {
+std::unique_ptr<GameObject> Scene::CloneSubtree(const GameObject& original, std::string name,
+                                                GameObject* parent, std::vector<CopiedObject>& copies) {
     auto copy = std::make_unique<GameObject>(*this, std::move(name));
     copy->_tag = original._tag;
     copy->_activeSelf = original._activeSelf;
@@ -198,8 +203,8 @@ std::unique_ptr<GameObject> Scene::CloneSubtree(const GameObject& original, std:
         if (component->_destroyed)
             continue;
         if (!component->_type->copy)
-            throw std::logic_error("component " + std::string(component->typeName()) + " on '" + original.Path() +
-                                   "' cannot be copied");
+            throw std::logic_error("component " + std::string(component->typeName()) + " on '" +
+                                   original.Path() + "' cannot be copied");
         std::unique_ptr<Component> cloned = component->_type->copy(*component);
         cloned->_gameObject = copy.get();
         copies.push_back({component->instanceId(), cloned->instanceId(), cloned.get()});
@@ -305,7 +310,9 @@ GameObject* Scene::Find(std::string_view nameOrPath) const {
     return found;
 }
 
-GameObject* Scene::FindIncludingInactive(std::string_view path) const { return FindByPath(Roots(), path, true); }
+GameObject* Scene::FindIncludingInactive(std::string_view path) const {
+    return FindByPath(Roots(), path, true);
+}
 
 // ---- Scene: operations by name
 
@@ -350,7 +357,8 @@ namespace {
 
 void LogFailure(const Component* component, std::string_view operation, std::string_view what) {
     if (component)
-        log::Error("{}.{} on '{}' failed: {}", component->typeName(), operation, component->gameObject().Path(), what);
+        log::Error("{}.{} on '{}' failed: {}", component->typeName(), operation,
+                   component->gameObject().Path(), what);
     else
         log::Error("{} failed: {}", operation, what);
 }
@@ -367,7 +375,8 @@ void Scene::CallHook(Component& component, std::string_view name, void (Componen
     }
 }
 
-void Scene::Guarded(const Component* component, std::string_view operation, const std::function<void()>& call) {
+void Scene::Guarded(const Component* component, std::string_view operation,
+                    const std::function<void()>& call) {
     try {
         call();
     } catch (const std::exception& failure) {
@@ -422,12 +431,20 @@ void Scene::RunFixedUpdate() {
     _deltaTime = frameDelta;
 }
 
-void Scene::RunUpdate() { RunHookList(Hook::Update, "Update", &Component::Update); }
+void Scene::RunUpdate() {
+    RunHookList(Hook::Update, "Update", &Component::Update);
+}
 
-void Scene::RunTimersAndRoutines() { _scheduler.Run(); }
+void Scene::RunTimersAndRoutines() {
+    _scheduler.Run();
+}
 
-void Scene::RunLateUpdate() { RunHookList(Hook::LateUpdate, "LateUpdate", &Component::LateUpdate); }
+void Scene::RunLateUpdate() {
+    RunHookList(Hook::LateUpdate, "LateUpdate", &Component::LateUpdate);
+}
 
-void Scene::RunOnGUI() { RunHookList(Hook::OnGUI, "OnGUI", &Component::OnGUI); }
+void Scene::RunOnGUI() {
+    RunHookList(Hook::OnGUI, "OnGUI", &Component::OnGUI);
+}
 
 } // namespace orvane

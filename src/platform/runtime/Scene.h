@@ -28,7 +28,6 @@ public:
     size_t size() const { return _items.size() - _holes; }
 
 private:
-
     std::vector<Component*> _items;
     size_t _holes = 0;
     int _walking = 0;
@@ -120,7 +119,9 @@ private:
     void Deactivate(Component& component);
     void DestroySubtree(GameObject& object);
     // The list `object` sits in: its parent's children, or the roots.
-    ChildList& SiblingsOf(const GameObject& object) { return object._parent ? object._parent->_children : _roots; }
+    ChildList& SiblingsOf(const GameObject& object) {
+        return object._parent ? object._parent->_children : _roots;
+    }
     // Takes `object` out of that list, leaving a hole that the frame's end closes.
     std::unique_ptr<GameObject> TakeFromParent(GameObject& object);
     void EndLife(Component& component);

@@ -13,19 +13,22 @@ Scheduler::~Scheduler() {
         routine.handle.destroy();
 }
 
-void Scheduler::Invoke(Component& target, std::string_view operation, Duration dueAt, std::source_location from) {
+void Scheduler::Invoke(Component& target, std::string_view operation, Duration dueAt,
+                       std::source_location from) {
     _timers.push_back({Ref<Component>(target), std::string(operation), dueAt, _nextSequence++, from});
 }
 
 void Scheduler::CancelInvoke(const Component& target, std::string_view operation) {
     std::erase_if(_timers, [&](const Timer& timer) {
-        return timer.target.id() == target.instanceId() && (operation.empty() || timer.operation == operation);
+        return timer.target.id() == target.instanceId() &&
+               (operation.empty() || timer.operation == operation);
     });
 }
 
 bool Scheduler::IsInvoking(const Component& target, std::string_view operation) const {
     return std::any_of(_timers.begin(), _timers.end(), [&](const Timer& timer) {
-        return timer.target.id() == target.instanceId() && (operation.empty() || timer.operation == operation);
+        return timer.target.id() == target.instanceId() &&
+               (operation.empty() || timer.operation == operation);
     });
 }
 
@@ -72,8 +75,8 @@ void Scheduler::StopRoutinesOf(const Component& owner) {
 }
 
 size_t Scheduler::routineCount() const {
-    return static_cast<size_t>(
-        std::count_if(_routines.begin(), _routines.end(), [](const Running& routine) { return !routine.finished; }));
+    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(),
+                                             [](const Running& routine) { return !routine.finished; }));
 }
 
 void Scheduler::Run() {
@@ -93,8 +96,8 @@ void Scheduler::Run() {
         if (!target)
             continue;
         if (!_scene.CallOperation(*target, timer.operation))
-            log::Error("Trying to Invoke method: {}.{} couldn't be called (scheduled at {}:{})", target->typeName(),
-                       timer.operation, timer.from.file_name(), timer.from.line());
+            log::Error("Trying to Invoke method: {}.{} couldn't be called (scheduled at {}:{})",
+                       target->typeName(), timer.operation, timer.from.file_name(), timer.from.line());
     }
 
     // Routines started during this walk already ran their first step; they wait for the next frame.

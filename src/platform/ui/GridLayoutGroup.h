@@ -21,7 +21,11 @@ public:
 
 protected:
     Settings CurrentSettings() const override {
-        return {cellSize.x, cellSize.y, spacing.x, spacing.y, static_cast<float>(constraint),
+        return {cellSize.x,
+                cellSize.y,
+                spacing.x,
+                spacing.y,
+                static_cast<float>(constraint),
                 static_cast<float>(constraintCount)};
     }
     void Arrange(const std::vector<RectTransform*>& children) override;

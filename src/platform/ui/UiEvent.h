@@ -60,7 +60,8 @@ public:
             {Ref<Component>(target), std::make_shared<const std::string>(std::move(operation)), false, {}});
     }
     void AddPersistentListener(Component& target, std::string operation, Component& argument) {
-        _persistent.push_back({Ref<Component>(target), std::make_shared<const std::string>(std::move(operation)), true,
+        _persistent.push_back({Ref<Component>(target),
+                               std::make_shared<const std::string>(std::move(operation)), true,
                                Ref<Component>(argument)});
     }
     const std::vector<PersistentListener>& persistentListeners() const { return _persistent; }

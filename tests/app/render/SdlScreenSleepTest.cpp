@@ -1,9 +1,8 @@
 #include "app/render/SdlScreenSleep.h"
 
 #include <SDL.h>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace orvane {
 namespace {

@@ -935,7 +935,8 @@ TEST(SoftwareRasterizerTest, OnlyBandsWhoseShapesChangedAreDrawnAgain) {
 
     // The same frame again writes nothing: a pixel changed behind the rasteriser's back stays.
     tracked.canvas.At(1, 1) = 0xFF00FFFF;
-    tracked.rasterizer.Draw(frameWith({5, 40}, green)->Data(), tracked.canvas.target, TrackedFrames::kBackground);
+    tracked.rasterizer.Draw(frameWith({5, 40}, green)->Data(), tracked.canvas.target,
+                            TrackedFrames::kBackground);
     EXPECT_EQ(tracked.Drawn(), "");
     EXPECT_EQ(tracked.canvas.At(1, 1), 0xFF00FFFFu);
     tracked.rasterizer.Invalidate();
@@ -1046,8 +1047,10 @@ TEST(SoftwareRasterizerTest, ChangedRandomFramesAreDrawnAsAFreshRasteriserDrawsT
         frame.NewCommand(list, {0, 0, 48, 64}, random() % 2 ? nullptr : &textures.colour);
         for (int k = static_cast<int>(random() % 3); k > 0; --k) {
             const float x = static_cast<float>(random() % 40), y = static_cast<float>(random() % 60);
-            Frame::Quad(list, {x, y}, {x + 1 + static_cast<float>(random() % 12), y + 0.5f + static_cast<float>(random() % 6)},
-                        (static_cast<uint32_t>(random()) & 0xFFFFFF) | 0xC0000000, {0, 0}, {1, 1});
+            Frame::Quad(
+                list, {x, y},
+                {x + 1 + static_cast<float>(random() % 12), y + 0.5f + static_cast<float>(random() % 6)},
+                (static_cast<uint32_t>(random()) & 0xFFFFFF) | 0xC0000000, {0, 0}, {1, 1});
         }
         ASSERT_TRUE(tracked.Draw(frame)) << "round " << round;
     }

@@ -74,8 +74,8 @@ bool RunPreview(const std::string& arguments, std::string& output, int depth = 2
     // running side by side do not race for the same one.
     const std::string display = std::to_string(100 + getpid() % 800);
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a -n " + display +
-                                " -s '-screen 0 1080x1920x" + std::to_string(depth) + "' '" + ORVANE_RENDER_PREVIEW + "' " + arguments +
-                                " 2>/dev/null";
+                                " -s '-screen 0 1080x1920x" + std::to_string(depth) + "' '" +
+                                ORVANE_RENDER_PREVIEW + "' " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return false;
@@ -156,11 +156,13 @@ TEST_P(WindowShown, TheDisplayShowsWhatTheCpuRendererDrewAfterFramesThatChangedL
         GTEST_SKIP() << kNoDisplay;
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem = "orvane-render-preview-" + std::to_string(getpid()) + "-" + GetParam().name;
-    const std::filesystem::path drawn = folder / (stem + "-drawn.png"), shown = folder / (stem + "-shown.png");
+    const std::filesystem::path drawn = folder / (stem + "-drawn.png"),
+                                shown = folder / (stem + "-shown.png");
     std::string output;
-    const bool ran = RunPreview("--renderer software --width 540 --height 960 --tap --frames 12 --screenshot '" +
-                                    drawn.string() + "' --shown-screenshot '" + shown.string() + "'",
-                                output, GetParam().depth);
+    const bool ran =
+        RunPreview("--renderer software --width 540 --height 960 --tap --frames 12 --screenshot '" +
+                       drawn.string() + "' --shown-screenshot '" + shown.string() + "'",
+                   output, GetParam().depth);
     const Picture drawnPicture(drawn), shownPicture(shown);
     std::filesystem::remove(drawn);
     std::filesystem::remove(shown);
@@ -173,7 +175,8 @@ TEST_P(WindowShown, TheDisplayShowsWhatTheCpuRendererDrewAfterFramesThatChangedL
     for (int y = 0; y < drawnPicture.height(); ++y)
         for (int x = 0; x < drawnPicture.width(); ++x) {
             const Rgb a = drawnPicture.At(x, y), b = shownPicture.At(x, y);
-            differing += std::abs(a.r - b.r) > most || std::abs(a.g - b.g) > most || std::abs(a.b - b.b) > most;
+            differing +=
+                std::abs(a.r - b.r) > most || std::abs(a.g - b.g) > most || std::abs(a.b - b.b) > most;
         }
     EXPECT_EQ(differing, 0);
 }

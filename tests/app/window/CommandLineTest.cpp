@@ -57,8 +57,8 @@ std::vector<std::string> OnLoopback(std::vector<std::string> arguments) {
     for (const char* set :
          {"discovery.broadcastAddress=127.255.255.255", "legacyDiscovery.broadcastAddress=127.255.255.255",
           "discovery.interfaces=none", "controller.remember=false", "localAddressProbeHost=127.0.0.1",
-          "discovery.handshake=1", "discovery.port=47791",
-          "legacyDiscovery.port=47792", "transport.port=47793", "legacyTransport.port=47794"})
+          "discovery.handshake=1", "discovery.port=47791", "legacyDiscovery.port=47792",
+          "transport.port=47793", "legacyTransport.port=47794"})
         arguments.insert(arguments.begin(), {"--set", set});
     arguments.insert(arguments.begin(), "--headless");
     return arguments;
@@ -70,9 +70,8 @@ TEST(CommandLineTest, HelpListsEveryOptionAndEverySettingWithItsMeaning) {
     std::string text;
     for (const auto& line : help.lines)
         text += line + "\n";
-    for (const char* option :
-         {"--headless", "--demo", "--window-size", "--actions", "--print-catalogue", "--config", "--set",
-          "--version"})
+    for (const char* option : {"--headless", "--demo", "--window-size", "--actions", "--print-catalogue",
+                               "--config", "--set", "--version"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     for (const SettingDefinition& setting : SettingsSchema()) {
         EXPECT_FALSE(SettingsHelp::Meaning(setting.key).empty())
@@ -149,47 +148,46 @@ TEST_P(Refused, WithOneLineAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refused,
-    ::testing::Values(RefusedCase{"OutOfRange",
-                                  {"--set", "discovery.port=0", "--set", "discovery.handshake=1"},
-                                  "discovery.port"},
-                      RefusedCase{"WrongType", {"--set", "discovery.handshake=many"}, "discovery.handshake"},
-                      RefusedCase{"UnknownKey",
-                                  {"--set", "discovery.colour=blue", "--set", "discovery.handshake=1"},
-                                  "discovery.colour"},
-                      RefusedCase{"NoHandshake", {"--headless"}, "discovery.handshake is not set"},
-                      // Each of these started and then spun, hung or never searched.
-                      RefusedCase{"StepRoundingToNothing", OnLoopback({"--set", "fixedDeltaTime=4e-10"}),
-                                  "fixedDeltaTime: 4e-10 is out of range"},
-                      RefusedCase{"TimeoutWrappingEnet", OnLoopback({"--set", "link.timeout=4294967.296"}),
-                                  "link.timeout: 4294967.296 is out of range"},
-                      RefusedCase{"BroadcastAddressWithASpace",
-                                  OnLoopback({"--set", "discovery.broadcastAddress=127.255.255.255 "}),
-                                  "discovery.broadcastAddress: \"127.255.255.255 \" is not an IPv4 address"},
-                      // A controller's address is a host and a port, nothing more.
-                      RefusedCase{"ControllerAddressWithAPath",
-                                  OnLoopback({"--set", "controller.address=10.0.0.5:7777/ctl"}),
-                                  "--set: controller.address: \"10.0.0.5:7777/ctl\" is not HOST or HOST:PORT: it "
-                                  "has a path"},
-                      RefusedCase{"ControllerAddressWithUserInformation",
-                                  OnLoopback({"--set", "controller.address=operator:pw@10.0.0.5"}),
-                                  "controller.address: \"operator:pw@10.0.0.5\" is not HOST or HOST:PORT: it has "
-                                  "user information"},
-                      RefusedCase{"ControllerAddressWithASpace",
-                                  OnLoopback({"--set", "controller.address=10.0.0.5 :7777"}),
-                                  "controller.address: \"10.0.0.5 :7777\" is not HOST or HOST:PORT: it contains a "
-                                  "space"},
-                      RefusedCase{"ControllerAddressWithAPortOutOfRange",
-                                  OnLoopback({"--set", "controller.address=controller.lan:65536"}),
-                                  "controller.address: \"controller.lan:65536\" is not HOST or HOST:PORT: the port "
-                                  "65536 is out of range 1..65535"},
-                      RefusedCase{"LegacyLinkWithoutKey", OnLoopback({"--set", "legacyLink=true"}),
-                                  "legacyLink: the legacy link needs legacyDiscovery.key"},
-                      // A value cannot forge a second line nor reach the terminal raw.
-                      RefusedCase{"ControlCharactersInAValue",
-                                  {"--set", "discovery.handshake=1", "--set",
-                                   "discovery.port=1\norvane-talk: forged\x1b[31m\r"},
-                                  "\"1\\norvane-talk: forged\\x1b[31m\\r\" is not an integer"},
-                      RefusedCase{"ControlCharactersInAnOption", {"--colour\x1b[2J"}, "--colour\\x1b[2J"}),
+    ::testing::Values(
+        RefusedCase{
+            "OutOfRange", {"--set", "discovery.port=0", "--set", "discovery.handshake=1"}, "discovery.port"},
+        RefusedCase{"WrongType", {"--set", "discovery.handshake=many"}, "discovery.handshake"},
+        RefusedCase{"UnknownKey",
+                    {"--set", "discovery.colour=blue", "--set", "discovery.handshake=1"},
+                    "discovery.colour"},
+        RefusedCase{"NoHandshake", {"--headless"}, "discovery.handshake is not set"},
+        // Each of these started and then spun, hung or never searched.
+        RefusedCase{"StepRoundingToNothing", OnLoopback({"--set", "fixedDeltaTime=4e-10"}),
+                    "fixedDeltaTime: 4e-10 is out of range"},
+        RefusedCase{"TimeoutWrappingEnet", OnLoopback({"--set", "link.timeout=4294967.296"}),
+                    "link.timeout: 4294967.296 is out of range"},
+        RefusedCase{"BroadcastAddressWithASpace",
+                    OnLoopback({"--set", "discovery.broadcastAddress=127.255.255.255 "}),
+                    "discovery.broadcastAddress: \"127.255.255.255 \" is not an IPv4 address"},
+        // A controller's address is a host and a port, nothing more.
+        RefusedCase{"ControllerAddressWithAPath",
+                    OnLoopback({"--set", "controller.address=10.0.0.5:7777/ctl"}),
+                    "--set: controller.address: \"10.0.0.5:7777/ctl\" is not HOST or HOST:PORT: it "
+                    "has a path"},
+        RefusedCase{"ControllerAddressWithUserInformation",
+                    OnLoopback({"--set", "controller.address=operator:pw@10.0.0.5"}),
+                    "controller.address: \"operator:pw@10.0.0.5\" is not HOST or HOST:PORT: it has "
+                    "user information"},
+        RefusedCase{"ControllerAddressWithASpace", OnLoopback({"--set", "controller.address=10.0.0.5 :7777"}),
+                    "controller.address: \"10.0.0.5 :7777\" is not HOST or HOST:PORT: it contains a "
+                    "space"},
+        RefusedCase{"ControllerAddressWithAPortOutOfRange",
+                    OnLoopback({"--set", "controller.address=controller.lan:65536"}),
+                    "controller.address: \"controller.lan:65536\" is not HOST or HOST:PORT: the port "
+                    "65536 is out of range 1..65535"},
+        RefusedCase{"LegacyLinkWithoutKey", OnLoopback({"--set", "legacyLink=true"}),
+                    "legacyLink: the legacy link needs legacyDiscovery.key"},
+        // A value cannot forge a second line nor reach the terminal raw.
+        RefusedCase{
+            "ControlCharactersInAValue",
+            {"--set", "discovery.handshake=1", "--set", "discovery.port=1\norvane-talk: forged\x1b[31m\r"},
+            "\"1\\norvane-talk: forged\\x1b[31m\\r\" is not an integer"},
+        RefusedCase{"ControlCharactersInAnOption", {"--colour\x1b[2J"}, "--colour\\x1b[2J"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A bad actions file is found before audio, window or network start, and ends the program like

@@ -65,11 +65,12 @@ TEST_F(HeadsetHealthWindowTest, TheButtonsShowEachHeadsetsDotAndBattery) {
     ASSERT_GT(headsetPort, 0);
     const int silentPort = FreeLoopbackPort(); // nothing listens
     const fs::path scenario = folder / "scenario.toml";
-    std::ofstream(scenario) << "responses = [\"HelpMe\"]\n"
-                               "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
-                               "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:"
-                            << headsetPort << "\"\n[[headsets]]\nname = \"Bay 2\"\naddress = \"127.0.0.1:"
-                            << silentPort << "\"\n";
+    std::ofstream(scenario)
+        << "responses = [\"HelpMe\"]\n"
+           "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n"
+           "[[headsets]]\nname = \"Bay 1\"\naddress = \"127.0.0.1:"
+        << headsetPort << "\"\n[[headsets]]\nname = \"Bay 2\"\naddress = \"127.0.0.1:" << silentPort
+        << "\"\n";
     const std::string handshake = std::to_string(std::random_device{}() | 1u);
     const int discoveryPort = FreeLoopbackPort(PortKind::Udp);
     ChildProcess simulator(ControllerSimulator(scenario, handshake, discoveryPort));
@@ -122,7 +123,8 @@ TEST_F(HeadsetHealthWindowTest, TheButtonsShowEachHeadsetsDotAndBattery) {
         << "the reason does not read on the light button";
     EXPECT_EQ(Count(picked, kListRight - 40, HealthTop(1), kListRight - 4, HealthBottom(1), dark), 0)
         << "a battery shows for a headset that does not answer";
-    EXPECT_GT(Count(picked, kListLeft + 20, kRowTop + kRowHeight + 20, kListRight - 20, HealthTop(1) - 4, dark), 60)
+    EXPECT_GT(
+        Count(picked, kListLeft + 20, kRowTop + kRowHeight + 20, kListRight - 20, HealthTop(1) - 4, dark), 60)
         << "the other headset's name does not read";
 }
 

@@ -71,11 +71,11 @@ TEST_F(OperatorStateWindowTest, AfterTenSecondsAnAddressCanBeTypedRefusedWithIts
     const fs::path settings = folder / "settings.toml";
     const std::string before = "# bay 3's remote\n[discovery]\ninterval = 0.5\n";
     std::ofstream(settings) << before;
-    std::vector<std::string> command{
-        "/usr/bin/unshare", "-n", "/bin/sh", "-c",
-        "ip link set lo up && ip link add lab0 type veth peer name lab1 && "
-        "ip addr add 10.99.0.2/24 broadcast 10.99.0.255 dev lab0 && ip link set lab1 up && ip link set lab0 up && "
-        "exec \"$0\" \"$@\""};
+    std::vector<std::string> command{"/usr/bin/unshare", "-n", "/bin/sh", "-c",
+                                     "ip link set lo up && ip link add lab0 type veth peer name lab1 && "
+                                     "ip addr add 10.99.0.2/24 broadcast 10.99.0.255 dev lab0 && ip link set "
+                                     "lab1 up && ip link set lab0 up && "
+                                     "exec \"$0\" \"$@\""};
     for (const std::string& argument :
          RemoteInWindow("5550124", 47941,
                         {"--config", settings.string(), "--set", "discovery.interfaces=all", "--set",
@@ -103,7 +103,8 @@ TEST_F(OperatorStateWindowTest, AfterTenSecondsAnAddressCanBeTypedRefusedWithIts
     std::this_thread::sleep_for(700ms);
     Picture tried(Screenshot("23-connecting"));
     ASSERT_TRUE(tried.loaded());
-    EXPECT_EQ(TextPixels(tried, kPanelLeft, kReasonTop, kPanelRight, kReasonBottom), 0) << "a reason still shows";
+    EXPECT_EQ(TextPixels(tried, kPanelLeft, kReasonTop, kPanelRight, kReasonBottom), 0)
+        << "a reason still shows";
     EXPECT_GT(TextPixels(tried, kPanelLeft, kHintTop, kPanelRight, kHintBottom), 400);
     std::ifstream saved(settings);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),

@@ -37,8 +37,9 @@ protected:
 
 TEST_F(SessionPanelWindowTest, ListsTheNewestEventFirstStartsANewSessionAndClosesBesideIt) {
     const fs::path scenario = folder / "scenario.toml";
-    std::ofstream(scenario) << "responses = [\"ICantBreathe\", \"HelpMe\"]\n"
-                               "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
+    std::ofstream(scenario)
+        << "responses = [\"ICantBreathe\", \"HelpMe\"]\n"
+           "[[patients]]\nname = \"John Carter\"\nmodel = \"Adult_Male\"\nclothing = \"2\"\n";
     const std::string handshake = std::to_string(std::random_device{}() | 1u);
     const int discoveryPort = FreeLoopbackPort(PortKind::Udp);
     ChildProcess simulator(ControllerSimulator(scenario, handshake, discoveryPort, folder / "events.jsonl"));
@@ -56,7 +57,8 @@ TEST_F(SessionPanelWindowTest, ListsTheNewestEventFirstStartsANewSessionAndClose
     }
     ASSERT_EQ(buttons.size(), 2u) << "the board did not fill";
     Click(buttons[0].first, buttons[0].second);
-    for (int attempt = 0; attempt < 40 && Commands(folder / "events.jsonl", "CmdResponseTrigger").empty(); ++attempt)
+    for (int attempt = 0; attempt < 40 && Commands(folder / "events.jsonl", "CmdResponseTrigger").empty();
+         ++attempt)
         std::this_thread::sleep_for(100ms);
 
     Click(kOpenerX, kOpenerY);

@@ -1,10 +1,9 @@
 #include "platform/device/ChildSpawn.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -39,8 +38,8 @@ TEST(ChildSpawnTest, AProgramThatCannotBeStartedRaisesWithItsNameAndTheReason) {
 }
 
 TEST(ChildSpawnTest, PipedOutputCarriesTheArgumentsAsGivenWithoutAShell) {
-    const SpawnedChild child =
-        SpawnChild({"/bin/echo", "two words", "$HOME;", "*"}, {.output = ChildOutput::Piped, .environment = {}});
+    const SpawnedChild child = SpawnChild({"/bin/echo", "two words", "$HOME;", "*"},
+                                          {.output = ChildOutput::Piped, .environment = {}});
     ASSERT_GE(child.output, 0);
     std::string written;
     char buffer[256];

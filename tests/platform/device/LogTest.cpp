@@ -1,9 +1,9 @@
 #include "platform/device/Log.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <regex>
 #include <sstream>
 #include <sys/resource.h>

@@ -44,10 +44,12 @@ TEST_F(SettingsFileEditTest, ReplacesOrAddsTheOneLineAndKeepsEveryOtherAsItWas) 
     const Case cases[] = {
         // No such key yet: the table is added at the end.
         {"# the remote on bay 3\ndevicePortalUser = \"op\"  # who logs in\n",
-         "# the remote on bay 3\ndevicePortalUser = \"op\"  # who logs in\n\n[controller]\naddress = \"10.0.0.5\"\n"},
+         "# the remote on bay 3\ndevicePortalUser = \"op\"  # who logs in\n\n[controller]\naddress = "
+         "\"10.0.0.5\"\n"},
         // The table is there: the key goes after its last line, before the next table.
         {"[controller]\nremember = true\n\n# discovery\n[discovery]\nhandshake = 7\n",
-         "[controller]\nremember = true\naddress = \"10.0.0.5\"\n\n# discovery\n[discovery]\nhandshake = 7\n"},
+         "[controller]\nremember = true\naddress = \"10.0.0.5\"\n\n# discovery\n[discovery]\nhandshake = "
+         "7\n"},
         // The key is there, in its table or dotted at the top: its line is replaced, indentation kept.
         {"[controller]\n  address = \"old:1\"   # was\n[discovery]\nhandshake = 7\n",
          "[controller]\n  address = \"10.0.0.5\"\n[discovery]\nhandshake = 7\n"},

@@ -66,8 +66,9 @@ TEST_F(SettingsLoaderTest, AListSettingTakesATomlArrayOfStringsInTheFile) {
     _sources.configFile = Write("c.toml", "[discovery]\ninterfaces = [\"eth0\", 1]\n");
     const auto refused = Load().errors;
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].Text(), _sources.configFile + ":2: discovery.interfaces: expected string or array of "
-                                                       "strings, got array");
+    EXPECT_EQ(refused[0].Text(), _sources.configFile +
+                                     ":2: discovery.interfaces: expected string or array of "
+                                     "strings, got array");
 }
 
 TEST_F(SettingsLoaderTest, EveryErrorNamesTheKeyAndWhereItCameFrom) {

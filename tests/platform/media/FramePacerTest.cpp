@@ -90,7 +90,8 @@ TEST(FramePacerTest, ShowsEveryFrameOfLongFragmentsAtItsOwnPace) {
     };
     for (Case c : {Case{30, 30}, Case{60, 60}, Case{1, 30}, Case{60, 30}}) {
         SCOPED_TRACE(c.perFragment);
-        const Playback playback = Play(Stream(300, c.perFragment, c.keyframeEvery, [](int) { return 0.005; }));
+        const Playback playback =
+            Play(Stream(300, c.perFragment, c.keyframeEvery, [](int) { return 0.005; }));
         EXPECT_EQ(playback.catchUps, 0);
         ASSERT_EQ(playback.shown.size(), 300u);
         EXPECT_NEAR(LongestGap(playback.shown), kFrame, 0.003);
@@ -139,7 +140,7 @@ TEST(FramePacerTest, AFileRestartsItsClockAfterAJumpOrAHoldUp) {
     EXPECT_EQ(pacer.Due(10.0, At(0)), At(0)); // the first picture anchors
     EXPECT_NEAR(Seconds(pacer.Due(11.0, At(0.5))), 1.0, 1e-6);
     EXPECT_NEAR(Seconds(pacer.Due(14.0, At(1.5))), 1.5, 1e-6); // 2.5 s ahead: a jump, shown now
-    pacer.Showing(14.2, At(1.0), At(2.3));                    // held up 0.6 s: the clock restarts
+    pacer.Showing(14.2, At(1.0), At(2.3));                     // held up 0.6 s: the clock restarts
     EXPECT_NEAR(Seconds(pacer.Due(14.3, At(2.3))), 2.4, 1e-6);
     pacer.Showing(14.3, At(2.0), At(2.5)); // 0.1 s late: played at once, the clock kept
     EXPECT_NEAR(Seconds(pacer.Due(14.4, At(2.5))), 2.5, 1e-6);

@@ -216,8 +216,8 @@ TEST_F(NetworkMediaPlayerTest, APlayedStreamIsCopiedToTheRecordingAsLongAsItPlay
     RunUntil([&] { return std::chrono::steady_clock::now() - started > 3s; });
     player->Stop(ClearPicture::Yes);
     const double played = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const std::string probe = std::string(ORVANE_FFPROBE) +
-                              " -v error -show_entries format=duration -of csv=p=0 '" + file + "'";
+    const std::string probe =
+        std::string(ORVANE_FFPROBE) + " -v error -show_entries format=duration -of csv=p=0 '" + file + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(probe.c_str(), "r"), ::pclose);
     char line[64] = {};
     ASSERT_TRUE(pipe && std::fgets(line, sizeof line, pipe.get())) << "ffprobe cannot read " << file;

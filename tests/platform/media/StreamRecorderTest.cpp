@@ -4,9 +4,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
 
@@ -45,7 +44,8 @@ protected:
         AVPacket* packet = av_packet_alloc();
         while (av_read_frame(input, packet) >= 0) {
             const AVStream& stream = *input->streams[packet->stream_index];
-            const bool past = packet->dts != AV_NOPTS_VALUE && packet->dts * av_q2d(stream.time_base) > untilSeconds;
+            const bool past =
+                packet->dts != AV_NOPTS_VALUE && packet->dts * av_q2d(stream.time_base) > untilSeconds;
             if (!past)
                 recorder.Write(*packet, stream);
             av_packet_unref(packet);

@@ -37,10 +37,11 @@ public:
             });
         });
         _server.Get("/drip", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider("application/json", [sent = 0](size_t, httplib::DataSink& sink) mutable {
-                std::this_thread::sleep_for(100ms);
-                return ++sent < 100 && sink.write("{", 1);
-            });
+            response.set_chunked_content_provider("application/json",
+                                                  [sent = 0](size_t, httplib::DataSink& sink) mutable {
+                                                      std::this_thread::sleep_for(100ms);
+                                                      return ++sent < 100 && sink.write("{", 1);
+                                                  });
         });
         port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
@@ -60,7 +61,8 @@ private:
 HttpGetResult Get(HttpFetcher& fetcher, HttpGetRequest request) {
     std::promise<HttpGetResult> promise;
     std::future<HttpGetResult> result = promise.get_future();
-    fetcher.Fetch(std::move(request), [&promise](HttpGetResult answer) { promise.set_value(std::move(answer)); });
+    fetcher.Fetch(std::move(request),
+                  [&promise](HttpGetResult answer) { promise.set_value(std::move(answer)); });
     EXPECT_EQ(result.wait_for(30s), std::future_status::ready);
     return result.get();
 }

@@ -1,9 +1,8 @@
 #include "platform/net/LocalInterfaces.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -11,7 +10,8 @@ namespace {
 TEST(LocalInterfacesTest, TheSystemsLoopbackIsListedTypedWithItsAddress) {
     const auto interfaces = ListNetworkInterfaces();
     ASSERT_TRUE(interfaces) << interfaces.Error();
-    auto lo = std::find_if(interfaces->begin(), interfaces->end(), [](const auto& i) { return i.name == "lo"; });
+    auto lo =
+        std::find_if(interfaces->begin(), interfaces->end(), [](const auto& i) { return i.name == "lo"; });
     ASSERT_NE(lo, interfaces->end());
     EXPECT_EQ(lo->type, InterfaceType::Loopback);
     EXPECT_THAT(lo->ipv4Addresses, ::testing::Contains("127.0.0.1"));

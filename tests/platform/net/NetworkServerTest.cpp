@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace orvane::testing {
@@ -307,7 +306,8 @@ TEST_F(ServerWithTwoClients, VoiceIsRelayedToTheOthersWithTheSpeakersNetId) {
 TEST_F(ServerWithTwoClients, TheServersOwnVoiceReachesEveryClient) {
     std::set<LinkSide*> heard;
     for (LinkSide* side : {&first, &second})
-        side->manager->client().onVoice = [&heard, side](std::uint32_t speaker, std::span<const std::uint8_t>) {
+        side->manager->client().onVoice = [&heard, side](std::uint32_t speaker,
+                                                         std::span<const std::uint8_t>) {
             if (speaker == 0xFEED)
                 heard.insert(side);
         };

@@ -1,8 +1,8 @@
 #include "platform/net/UdpSocket.h"
 
 #include "Inbox.h"
-#include "platform/net/DiscoveryDatagram.h"
 #include "platform/address/NetworkUri.h"
+#include "platform/net/DiscoveryDatagram.h"
 
 #include <gtest/gtest.h>
 

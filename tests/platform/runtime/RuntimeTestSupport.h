@@ -36,7 +36,8 @@ private:
 // world: the scene's teardown still writes OnDisable and OnDestroy to it.
 class Recorder : public Component {
 public:
-    Recorder(std::vector<std::string>& journal, std::string label) : _journal(&journal), _label(std::move(label)) {}
+    Recorder(std::vector<std::string>& journal, std::string label)
+        : _journal(&journal), _label(std::move(label)) {}
 
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }

@@ -1,5 +1,4 @@
 #include "RuntimeTestSupport.h"
-
 #include "platform/device/Log.h"
 #include "platform/runtime/MainThreadBinding.h"
 
@@ -12,9 +11,9 @@
 namespace orvane {
 namespace {
 
-using ::testing::ElementsAre;
 using orvane::testing::ManualWorld;
 using orvane::testing::Recorder;
+using ::testing::ElementsAre;
 
 TEST(SceneTest, FirstFrameRunsCallbacksInFrameOrder) {
     std::vector<std::string> journal;
@@ -23,10 +22,10 @@ TEST(SceneTest, FirstFrameRunsCallbacksInFrameOrder) {
     EXPECT_THAT(journal, ElementsAre("a.Awake", "a.OnEnable"));
 
     journal.clear();
-    world.Frame();        // time 0: no fixed step yet
-    world.Frame(0.02);    // one fixed step
-    EXPECT_THAT(journal, ElementsAre("a.Start", "a.Update", "a.LateUpdate", "a.OnGUI", "a.FixedUpdate", "a.Update",
-                                     "a.LateUpdate", "a.OnGUI"));
+    world.Frame();     // time 0: no fixed step yet
+    world.Frame(0.02); // one fixed step
+    EXPECT_THAT(journal, ElementsAre("a.Start", "a.Update", "a.LateUpdate", "a.OnGUI", "a.FixedUpdate",
+                                     "a.Update", "a.LateUpdate", "a.OnGUI"));
 }
 
 TEST(SceneTest, ObjectCreatedInactiveAwakesOnFirstActivation) {
@@ -226,7 +225,7 @@ TEST(SceneTest, InstantiateNamesTheCopyAndRemapsReferencesIntoIt) {
     EXPECT_EQ(copy.target.get(), &copiedLabel);
     EXPECT_EQ(copy.peer.get(), copiedLabel.GetComponent<Pointer>());
     EXPECT_EQ(copiedLabel.GetComponent<Pointer>()->target.get(), &outside); // outside the copy: kept
-    EXPECT_EQ(pointer.target.get(), &label);                              // original untouched
+    EXPECT_EQ(pointer.target.get(), &label);                                // original untouched
 }
 
 TEST(SceneTest, InstantiatingAComponentSkipsComponentsDestroyedThisFrame) {

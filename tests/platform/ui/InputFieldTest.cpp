@@ -1,5 +1,6 @@
-#include "platform/runtime/Scene.h"
 #include "platform/ui/InputField.h"
+
+#include "platform/runtime/Scene.h"
 #include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,10 @@ TEST(InputFieldTest, TypingKeepsWholeCharactersDropsControlsAndStopsAtTheLimit) 
     EXPECT_EQ(f.field->text, "ab\xC3\xB6\xE2\x82\xAC");
     f.field->Backspace();
     EXPECT_EQ(f.field->text, "ab\xC3\xB6");
-    f.field->Type("\x82\xAC" "c"); // stray continuation bytes are not characters
-    EXPECT_EQ(f.field->text, "ab\xC3\xB6" "c");
+    f.field->Type("\x82\xAC"
+                  "c"); // stray continuation bytes are not characters
+    EXPECT_EQ(f.field->text, "ab\xC3\xB6"
+                             "c");
     f.field->text.clear();
     f.field->Backspace(); // nothing to remove
     EXPECT_EQ(f.field->text, "");

@@ -199,11 +199,18 @@ TEST_F(VoiceRecorderTest, ReadWavMixesEveryCommonShapeToMonoAtItsOwnRate) {
     };
     const std::vector<Case> cases = {
         {"8-bit unsigned mono", WavBytes(1, 1, 8000, 8, std::string("\x80\xC0\x00", 3)), 8000, {0, 0.5f, -1}},
-        {"16-bit stereo at 44.1 kHz", WavBytes(1, 2, 44100, 16, Le16({16384, -16384, 8192, 8192})), 44100,
+        {"16-bit stereo at 44.1 kHz",
+         WavBytes(1, 2, 44100, 16, Le16({16384, -16384, 8192, 8192})),
+         44100,
          {0, 0.25f}},
-        {"24-bit mono", WavBytes(1, 1, 22050, 24, std::string("\x00\x00\x40\x00\x00\xC0", 6)), 22050,
+        {"24-bit mono",
+         WavBytes(1, 1, 22050, 24, std::string("\x00\x00\x40\x00\x00\xC0", 6)),
+         22050,
          {0.5f, -0.5f}},
-        {"float stereo", WavBytes(3, 2, 48000, 32, LeFloat({1.0f, 0.0f, -0.5f, -0.5f})), 48000, {0.5f, -0.5f}},
+        {"float stereo",
+         WavBytes(3, 2, 48000, 32, LeFloat({1.0f, 0.0f, -0.5f, -0.5f})),
+         48000,
+         {0.5f, -0.5f}},
     };
     for (const Case& c : cases) {
         const WavReadResult read = ReadWav(write("shape.wav", c.bytes));
@@ -230,7 +237,8 @@ TEST_F(VoiceRecorderTest, ReadWavRefusesWhatItCannotPlayWithThePathAndTheReason)
              Case{_dir / "missing.wav", "Couldn't open"},
              Case{write("text.wav", "hello, not audio at all, just some text"), "not a Waveform file"},
              // A data chunk that says more than the file holds, and a file cut in its last frame.
-             Case{write("long.wav", WavBytes(1, 1, 16000, 16, tenSamples, 4000)), "read data of WAVE data chunk"},
+             Case{write("long.wav", WavBytes(1, 1, 16000, 16, tenSamples, 4000)),
+                  "read data of WAVE data chunk"},
              Case{write("cut.wav", whole.substr(0, whole.size() - 7)), "read data of WAVE data chunk"},
              Case{write("nodata.wav", whole.substr(0, 36)), "Missing data chunk"},
              Case{write("shortfmt.wav", whole.substr(0, 22)), "Missing data chunk"},

@@ -174,8 +174,9 @@ TEST(SimulatedBatteryTest, DrainsToTenPercentThenChargesToFullAndAgain) {
         EXPECT_EQ(reading.charging, c.charging);
         EXPECT_EQ(reading.acOnline, c.charging);
     }
-    EXPECT_EQ(SimulatedBattery::Json({1650, 16500, true, true}),
-              R"({"AcOnline":1,"BatteryPresent":1,"Charging":1,"MaximumCapacity":16500,"RemainingCapacity":1650})");
+    EXPECT_EQ(
+        SimulatedBattery::Json({1650, 16500, true, true}),
+        R"({"AcOnline":1,"BatteryPresent":1,"Charging":1,"MaximumCapacity":16500,"RemainingCapacity":1650})");
 }
 
 TEST(PortalSilenceTest, CyclesAndTogglesRoundTheCurrentState) {
