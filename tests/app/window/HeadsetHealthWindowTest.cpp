@@ -92,8 +92,11 @@ TEST_F(HeadsetHealthWindowTest, TheButtonsShowEachHeadsetsDotAndBattery) {
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_TRUE(healthShown(*shot)) << "the dots do not show";
-    Click(96, kRowTop + 40);
+    // The link's "connected" panel may still lie over the list for a moment, taking the tap: tap
+    // again until the pick shows.
     for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt % 10 == 0)
+            Click(96, kRowTop + 40);
         shot = std::make_unique<Picture>(Screenshot("health-picked"));
         if (shot->loaded() && Brightness(shot->At(kListLeft + 60, kRowTop + 10)) < 80)
             break;
