@@ -4,13 +4,18 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace orvane {
 
@@ -22,21 +27,46 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLookupPoll = std::chrono::milliseconds(20);
 constexpr size_t kReadSize = 4096;
 
-// A name lookup under way. If it cannot be cancelled when its GET ends, it is left to finish on
-// its own (the resolver's thread writes into it): a few hundred bytes, never freed.
-struct NameLookup {
-    std::string name;
-    std::string service;
-    addrinfo hints{};
-    gaicb request{};
-
-    NameLookup(std::string host, std::string port) : name(std::move(host)), service(std::move(port)) {
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV;
-        request.ar_name = name.c_str();
-        request.ar_service = service.c_str();
-        request.ar_request = &hints;
+// A name lookup under way, a blocking getaddrinfo on a thread of its own, so a slow resolver holds
+// up nothing. The GET polls it; when the GET ends first, the thread finishes by itself and the
+// last of the two frees what they share. (glibc's getaddrinfo_a would start threads of its own
+// that no thread sanitizer or debugger can follow.)
+class NameLookup {
+public:
+    // Throws std::system_error when no thread can be started.
+    NameLookup(std::string name, std::string service) : _shared(std::make_shared<Shared>()) {
+        std::thread([shared = _shared, name = std::move(name), service = std::move(service)] {
+            addrinfo hints{};
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_NUMERICSERV;
+            addrinfo* found = nullptr;
+            const int error = ::getaddrinfo(name.c_str(), service.c_str(), &hints, &found);
+            std::lock_guard lock(shared->mutex);
+            shared->done = true;
+            shared->found = error == 0 ? found : nullptr;
+        }).detach();
     }
+
+    // Not yet: nullopt. Done: the addresses (the caller owns them), or null when the name was not
+    // found.
+    std::optional<addrinfo*> Take() {
+        std::lock_guard lock(_shared->mutex);
+        if (!_shared->done)
+            return std::nullopt;
+        return std::exchange(_shared->found, nullptr);
+    }
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        bool done = false;
+        addrinfo* found = nullptr;
+        ~Shared() {
+            if (found)
+                ::freeaddrinfo(found);
+        }
+    };
+    std::shared_ptr<Shared> _shared;
 };
 
 // "name", "name:port", "[v6]" or "[v6]:port" → name and port (80 when none).
@@ -60,16 +90,7 @@ public:
         : _request(std::move(request)), _done(std::move(done)), _reader(_request.maxBody),
           _deadline(Clock::now() + _request.timeout) {}
 
-    ~Exchange() {
-        CloseSocket();
-        if (_lookup) {
-            const int cancelled = gai_cancel(&_lookup->request);
-            if (cancelled == EAI_NOTCANCELED)
-                (void)_lookup.release(); // see NameLookup
-            else if (_lookup->request.ar_result)
-                freeaddrinfo(_lookup->request.ar_result);
-        }
-    }
+    ~Exchange() { CloseSocket(); }
 
     void Start() {
         const auto [name, port] = SplitHost(_request.host);
@@ -91,12 +112,9 @@ public:
             if (!Connect(reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in6)))
                 Finish(HttpGetError::NoConnection);
         } else {
-            _lookup = std::make_unique<NameLookup>(name, port);
-            gaicb* list[1] = {&_lookup->request};
-            sigevent none{};
-            none.sigev_notify = SIGEV_NONE;
-            if (getaddrinfo_a(GAI_NOWAIT, list, 1, &none) != 0) {
-                _lookup.reset();
+            try {
+                _lookup = std::make_unique<NameLookup>(name, port);
+            } catch (const std::system_error&) {
                 Finish(HttpGetError::NoConnection);
             }
         }
@@ -107,16 +125,15 @@ public:
         if (_finished)
             return;
         if (_lookup) {
-            const int state = gai_error(&_lookup->request);
-            if (state == 0) {
-                _addresses.reset(_lookup->request.ar_result);
-                _lookup->request.ar_result = nullptr;
+            if (const std::optional<addrinfo*> found = _lookup->Take()) {
                 _lookup.reset();
-                _nextAddress = _addresses.get();
-                ConnectToNextAddress();
-            } else if (state != EAI_INPROGRESS) {
-                _lookup.reset();
-                Finish(HttpGetError::NoConnection);
+                if (*found) {
+                    _addresses.reset(*found);
+                    _nextAddress = _addresses.get();
+                    ConnectToNextAddress();
+                } else {
+                    Finish(HttpGetError::NoConnection);
+                }
             }
         }
         if (!_finished && now >= _deadline)

@@ -42,8 +42,8 @@ struct HttpGetResult {
 };
 
 // Runs many GETs at once on one thread of its own: non-blocking sockets under one poll(), each
-// GET with its deadline, names looked up without blocking (getaddrinfo_a). Redirects are answers
-// like any other (never followed). Fetch may be called from any thread; `done` is called on the
+// GET with its deadline, names looked up without blocking (each on a thread of its own). Redirects are
+// answers like any other (never followed). Fetch may be called from any thread; `done` is called on the
 // fetcher's thread, once per Fetch, unless the fetcher is destroyed first: the destructor drops
 // every GET under way without calling its `done`, and returns at once.
 //

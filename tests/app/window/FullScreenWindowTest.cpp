@@ -190,7 +190,10 @@ TEST_F(LandscapeFullScreenTest, ThePictureCoversTheWindowUprightWithNothingOverI
 
     // Back: the card shows again.
     Click(kLandscapeExitInFullScreen.x, kLandscapeExitInFullScreen.y);
-    auto back = WaitFor("back", [](const Picture& p) { return p.At(20, 20) != std::array{0, 0, 0}; });
+    // The card comes back with the frame after full screen ends: wait for both.
+    auto back = WaitFor("back", [](const Picture& p) {
+        return p.At(20, 20) != std::array{0, 0, 0} && PixelsNear(p, kCardSurface, 348, 292, 612, 461) > 5000;
+    });
     EXPECT_NE(back->At(20, 20), (std::array{0, 0, 0})) << "full screen did not end";
     EXPECT_GT(PixelsNear(*back, kCardSurface, 348, 292, 612, 461), 5000) << "the card did not come back";
 }
