@@ -74,19 +74,19 @@ WavReadResult ReadWav(const std::filesystem::path& path) {
     // A data chunk that ends early is an error, not a shorter sound; the RIFF size is not looked at
     // (streaming writers leave it open).
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr)
+    if (SDL_LoadWAV(path.c_str(), &format, &buffer, &length) == nullptr)
         return Refuse(path, SDL_GetError());
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(buffer, &SDL_FreeWAV);
     std::optional<std::vector<float>> mono =
-        Convert(spec.format, spec.channels, spec.freq, spec.freq, {buffer, length});
+        Convert(format.format, format.channels, format.freq, format.freq, {buffer, length});
     if (!mono)
         return Refuse(path, SDL_GetError());
     for (float& sample : *mono)
         sample = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
-    return {WavAudio{spec.freq, std::move(*mono)}, {}};
+    return {WavAudio{format.freq, std::move(*mono)}, {}};
 }
 
 std::vector<float> Resample(std::span<const float> samples, int frequency, int targetFrequency) {
